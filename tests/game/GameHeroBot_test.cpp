@@ -239,8 +239,8 @@ TEST(GameHeroBot, APersonWhoDoesNothingLosesTheSkirmish)
     tree.fWrite("nodraw.ini", GameTests::cNoDrawing);
     tree.fWrite("join.ini", "Debug_Players_JoinWithoutInput = 1\n");
     // 30 s of game time: beyond the match's end at 20 s.
-    const TestSupport::tChildResult result =
-        tree.fRunWith({"--headless", "--fast", "--level", "skirmish_level", "--frames", "1800"});
+    const TestSupport::tChildResult result = tree.fRunWith(
+        {"--headless", "--fast", "--level", "skirmish_level", "--log", "PlayerBot", "--frames", "1800"});
     ASSERT_EQ(result.fExitCode(), 0) << result.mErrors;
     EXPECT_TRUE(result.mOutput.starts_with("lost score 0 medal none time 20.")) << result.mOutput;
     EXPECT_TRUE(result.mOutput.ends_with(" kills 0 goalbox 0\n")) << result.mOutput;
