@@ -350,14 +350,13 @@ TEST(GameCoop, AClientOnTheLoopbackSeesTheHostsMatchAndItsEnd)
 // The client's player upgrades the first turret his bot bought (the bot's development switch
 // makes it upgrade as a person does from the turret's menu, once the turret stands and he has
 // the price): the upgrade reaches the host with his build actions, with the price his machine
-// paid, and is made there on the same turret. The sample hero's first upgrade track has one step
-// (its armour), priced 60, and each seat starts the dev level with 200 and pays 100 for a site's
-// turret, so the upgrade leaves him 40 on both machines. A client that lies (the second switch
-// tells the host of two upgrades of each turret its bot bought, made and paid for nowhere) has
-// each refused on the host, which checks it as his machine would have: his machine paid nothing
-// for a step priced 60. The host says so for each and changes nothing: no upgrade, and his
-// money there stays what it is on his machine. An upgrade made ends where it was made. Both
-// matches end alike.
+// paid, and is made there on the same turret. The sample turret's only track with a step, its
+// range track, has one (its reach), priced 60, and each seat starts the dev level with 200 and pays 100 for a
+// site's turret, so the upgrade leaves him 40 on both machines. A client that lies (the second switch tells
+// the host of two upgrades of each turret its bot bought, made and paid for nowhere) has each refused on the
+// host, which checks it as his machine would have: his machine paid nothing for a step priced 60. The host
+// says so for each and changes nothing: no upgrade, and his money there stays what it is on his machine. An
+// upgrade made ends where it was made. Both matches end alike.
 TEST(GameCoop, AClientsTurretUpgradeIsMadeOnTheHostAndAnUnpaidOneIsRefused)
 {
     for (const bool lying : {false, true})
@@ -386,26 +385,26 @@ TEST(GameCoop, AClientsTurretUpgradeIsMadeOnTheHostAndAnUnpaidOneIsRefused)
                                       std::regex("Turret DEV_SITE_TURRET joins the replicated state: net id "
                                                  "(-?[0-9]+), tree 0 below 1 \\(authority\\)")));
         const std::string turret = own[1];
-        const char* const risen = "Turret DEV_SITE_TURRET upgraded; its hit points: 300 of 300";
+        const char* const risen = "Turret DEV_SITE_TURRET upgraded; its hit points: 200 of 200";
         if (!lying)
         {
             std::smatch made;
             ASSERT_TRUE(std::regex_search(
                 host.mErrors, made,
                 std::regex("The other machine's player 1 upgrades turret " + turret +
-                           " at \\((-?[0-9]+), (-?[0-9]+)\\): track 0 at step 1; his money 40\\.")));
+                           " at \\((-?[0-9]+), (-?[0-9]+)\\): track 2 at step 1; his money 40\\.")));
             EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"The other machine's player 1 upgrades turret "}),
                       1);
             // The upgrade made on the host ends there too, after its second: the host's copy
-            // rises with the step's hit points (the units-table row's 200, half again: 300), as
-            // the client's own turret does on his machine where he made it.
+            // rises with the step (the reach step leaves the units-table row's 200 hit points),
+            // as the client's own turret does on his machine where he made it.
             for (const std::string* log : {&host.mErrors, &client.mErrors})
             {
                 EXPECT_EQ(GameTests::fLinesWith(*log, {"upgraded; its hit points"}), 1);
                 EXPECT_EQ(GameTests::fLinesWith(*log, {risen}), 1);
             }
             EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {("Player 1's bot upgrades turret " + turret +
-                                                              ": track 0 at step 1; his money 40.")
+                                                              ": track 2 at step 1; his money 40.")
                                                                  .c_str()}),
                       1);
             EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"refused"}), 0);
@@ -420,7 +419,7 @@ TEST(GameCoop, AClientsTurretUpgradeIsMadeOnTheHostAndAnUnpaidOneIsRefused)
         // when it stood on his machine before his match's end (its upgrades are told then).
         const std::regex cRefused(
             "Warning: the other machine's player 1 upgrades the turret at \\((-?[0-9]+), "
-            "(-?[0-9]+)\\) on track 0; refused: his machine did not pay its price \\(money "
+            "(-?[0-9]+)\\) on track 2; refused: his machine did not pay its price \\(money "
             "[0-9]+, price 60, paid there 0\\)\\.");
         int refusals = 0;
         for (std::sregex_iterator it(host.mErrors.begin(), host.mErrors.end(), cRefused), end; it != end;
@@ -1181,7 +1180,7 @@ TEST(GameCoop, AClientThatQuitsRightAfterAnUpgradeHasItMadeOrRefusedOnTheHost)
     std::smatch upgraded;
     ASSERT_TRUE(
         std::regex_search(client.mErrors, upgraded,
-                          std::regex("Player 1's bot upgrades turret (-?[0-9]+): track 0 at step 1")));
+                          std::regex("Player 1's bot upgrades turret (-?[0-9]+): track 2 at step 1")));
     const std::string turret = upgraded[1];
     EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"Player 1's bot upgrades turret "}), 1);
 
@@ -1345,7 +1344,8 @@ TEST(GameCoop, KillMoneyReachesEachSeatAlikeOnBothMachines)
 // A co-op game plays the level its host names, not the dev level: the client loads the skirmish
 // level (row 1 of the table Dev) from the host's lobby, each seat's hero comes in at its seat's
 // spawn point of that level's file (seat 0 at 0, -16, seat 1 at 2, -16) on both machines, and
-// the level's script wins the match 20 s in on the host, whose end the client takes.
+// the level's script ends the match 20 s in on the host, whose end the client takes: lost, as
+// both heroes are left standing where they came in and no rifleman falls.
 TEST(GameCoop, AGameHostedOnTheSkirmishLevelIsPlayedThereOnBothMachines)
 {
     const int port = fFreeGamePort();
@@ -1371,8 +1371,8 @@ TEST(GameCoop, AGameHostedOnTheSkirmishLevelIsPlayedThereOnBothMachines)
     const tView clientView = fView(client.mOutput);
     EXPECT_EQ(hostView.mSide, "host");
     EXPECT_EQ(clientView.mSide, "client");
-    EXPECT_EQ(hostView.mOutcome, "won");
-    EXPECT_EQ(clientView.mOutcome, "won");
+    EXPECT_EQ(hostView.mOutcome, "lost");
+    EXPECT_EQ(clientView.mOutcome, "lost");
     EXPECT_GE(hostView.mTime, 20.0);
     EXPECT_EQ(clientView.mTime, hostView.mTime);
 }
@@ -1670,7 +1670,7 @@ TEST(GameCoop, AClientsUnmadeBuildsAreEachRefusedOnTheHost)
                               {who, " sells the turret at (", "; refused: no turret stands there"});
     EXPECT_EQ(sold, 1);
     EXPECT_EQ(
-        GameTests::fLinesWith(host.mErrors, {who, " upgrades the turret at (", " on track 0; refused: "}), 1);
+        GameTests::fLinesWith(host.mErrors, {who, " upgrades the turret at (", " on track ", "; refused: "}), 1);
     EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"refused"}), 4) << "each lie, and nothing else";
     EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"The other machine's player 1 upgrades turret "}), 0);
     // The host answers each refusal; the client made none of them, so nothing goes back there.

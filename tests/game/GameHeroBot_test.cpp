@@ -229,6 +229,27 @@ TEST(GameHeroBot, TheHeroShootsTheRiflemanWhoKilledItsSentryOnceInReachAlikeInTw
     EXPECT_EQ(runs[0].mOutput, runs[1].mOutput);
 }
 
+// A person who joins and does nothing: no bot takes the hero, no rifleman falls (the sentry
+// does, to the first), and the level's script ends the match 20 s in as lost, with no kill, no
+// score (no goal box, nothing earned) and no medal.
+TEST(GameHeroBot, APersonWhoDoesNothingLosesTheSkirmish)
+{
+    const tGameTree tree;
+    fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
+    tree.fWrite("nodraw.ini", GameTests::cNoDrawing);
+    tree.fWrite("join.ini", "Debug_Players_JoinWithoutInput = 1\n");
+    // 30 s of game time: beyond the match's end at 20 s.
+    const TestSupport::tChildResult result = tree.fRunWith(
+        {"--headless", "--fast", "--level", "skirmish_level", "--log", "PlayerBot", "--frames", "1800"});
+    ASSERT_EQ(result.fExitCode(), 0) << result.mErrors;
+    EXPECT_TRUE(result.mOutput.starts_with("lost score 0 medal none time 20.")) << result.mOutput;
+    EXPECT_TRUE(result.mOutput.ends_with(" kills 0 goalbox 0\n")) << result.mOutput;
+    EXPECT_EQ(GameTests::fLinesWith(result.mErrors, {"Skirmish: skirmish_sentry destroyed"}), 1)
+        << result.mErrors;
+    EXPECT_EQ(GameTests::fLinesWith(result.mErrors, {"Skirmish: skirmish_rifleman_"}), 0) << result.mErrors;
+    EXPECT_EQ(GameTests::fLinesWith(result.mErrors, {"Hero bot: "}), 0) << result.mErrors;
+}
+
 // A level the table does not have: one line names it, no level starts and the game ends with
 // status 2.
 TEST(GameHeroBot, ALevelNameTheTableLacksEndsTheGameWithStatusTwo)

@@ -89,7 +89,7 @@ TEST(GameHud, TheWavePanelCountsTheWavesAndTheResultsScreenShowsTheResultLine)
         ASSERT_EQ(hud.count(path), 1u) << path;
     }
     for (const char* path : {"outcome", "outcome.victory", "outcome.defeat", "scoreText",
-                             "medalShown.medalName.silver", "timeText", "killsText"})
+                             "medalShown.medalName.bronze", "timeText", "killsText"})
     {
         ASSERT_EQ(results.count(path), 1u) << path;
     }
@@ -160,7 +160,7 @@ TEST(GameHud, TheWavePanelCountsTheWavesAndTheResultsScreenShowsTheResultLine)
         std::vector<std::string> mWrong;
     } fields[] = {
         {"scoreText", line[2], {"0"}},
-        {"medalShown.medalName.silver", line[3], {"2", "0"}},
+        {"medalShown.medalName.bronze", line[3], {"2", "0"}},
         {"timeText", line[4], {"0", std::string(line[4]) + "67"}},
         {"killsText", line[5], {"0"}},
     };

@@ -185,13 +185,13 @@ TEST(GameMatch, TheDevTurretsFirstShotLeavesItsBarrelsMuzzle)
 }
 
 // A bot that upgrades the turrets it placed and takes its first one over (the development
-// switches): its first turret's one upgrade (the sample hero's first track: armour, 60 of the 100
-// left after the buy) runs for the step's build time of 1 s, its turret sunk (which a take-over
-// waits for), then the turret takes the step, half its hit points more (the units-table row's
-// 200 and the upgrades-table row's 0.5: 300), rises, and the bot takes it over. The upgrade's 1 s
-// spans one whole second of the level's time, or two where it began just before one. Each later
-// turret is upgraded too once the kills have paid for it (each upgrade the same one step, taken
-// in the same way). The match is still won.
+// switches): its first turret's one upgrade (the sample hero's range track, its first track with
+// a step: reach, 60 of the 100 left after the buy) runs for the step's build time of 1 s, its
+// turret sunk (which a take-over waits for), then the turret takes the step (its hit points stay
+// the units-table row's 200), rises, and the bot takes it over. The upgrade's 1 s spans one whole
+// second of the level's time, or two where it began just before one. Each later turret is
+// upgraded too once the kills have paid for it (each upgrade the same one step, taken in the same
+// way). The match is still won.
 TEST(GameMatch, ABotsTurretUpgradeEndsAfterItsBuildTimeWithTheStepsHitPointsAndItRises)
 {
     const tMatch match =
@@ -201,16 +201,16 @@ TEST(GameMatch, ABotsTurretUpgradeEndsAfterItsBuildTimeWithTheStepsHitPointsAndI
     const int upgrades = GameTests::fLinesWith(match.mErrors, {"bot upgrades turret"});
     EXPECT_GE(upgrades, 1) << match.mErrors;
     EXPECT_EQ(
-        GameTests::fLinesWith(match.mErrors, {"bot upgrades turret ", ": track 0 at step 1; his money "}),
+        GameTests::fLinesWith(match.mErrors, {"bot upgrades turret ", ": track 2 at step 1; his money "}),
         upgrades)
         << match.mErrors;
-    EXPECT_EQ(match.mErrors.find("bot upgrades turret -1: track 0 at step 1; his money 40."),
+    EXPECT_EQ(match.mErrors.find("bot upgrades turret -1: track 2 at step 1; his money 40."),
               match.mErrors.find("bot upgrades turret"))
         << "the first, with the 100 the first turret left\n"
         << match.mErrors;
     EXPECT_EQ(GameTests::fLinesWith(match.mErrors, {"upgraded; its hit points"}), upgrades) << match.mErrors;
     EXPECT_EQ(
-        GameTests::fLinesWith(match.mErrors, {"Turret DEV_SITE_TURRET upgraded; its hit points: 300 of 300"}),
+        GameTests::fLinesWith(match.mErrors, {"Turret DEV_SITE_TURRET upgraded; its hit points: 200 of 200"}),
         upgrades)
         << match.mErrors;
     EXPECT_EQ(GameTests::fLinesWith(match.mErrors, {"bot takes over turret"}), 1) << match.mErrors;

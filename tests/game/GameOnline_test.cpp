@@ -244,7 +244,9 @@ TEST_F(GameOnline, AServerThatStallsOrCutsLeavesThePlayerOfflineAndTheGameRunnin
 // A won match online, its frames as fast as they are made, so that it ends while the login is
 // still under way (its session valid or not yet, its configuration still to come) and the wall
 // post waits for it: the match's end reaches the services. Its first medal on the
-// level is posted to the player's own wall ("Hero",
+// level (bronze: the sample scoring's defence gold for both goals complete, aggression bronze
+// without a kill, profit silver with nothing earned, 3 + 1 + 2 short of silver's 8) is posted
+// to the player's own wall ("Hero",
 // "SocialFeed_CampaignLevelComplete" with the medal and the level), and the telemetry that the
 // player's events client sends (each second, and as the player logs out at the program's end)
 // carries the match's "gameResult" and the award's wallet transaction ("Vector_Award"); the
@@ -264,7 +266,7 @@ TEST_F(GameOnline, AWonMatchReachesTheServicesAsAWallPostAndItsTelemetry)
     const std::vector<FakeRequest> posts = ServicesFake::get().records("POST", fWallPath());
     ASSERT_EQ(posts.size(), 1u) << result.mErrors;
     EXPECT_EQ(posts[0].body, R"({"message":"SocialFeed_CampaignLevelComplete","subtype":"Hero",)"
-                             R"("obj":{"MedalName":"Silver","LevelName":"proving_level"}})");
+                             R"("obj":{"MedalName":"Bronze","LevelName":"proving_level"}})");
     const std::string sent = fEventsSent();
     EXPECT_NE(sent.find("gameResult"), std::string::npos) << sent << asked << result.mErrors;
     EXPECT_NE(sent.find("Vector_Award"), std::string::npos) << sent;
@@ -317,7 +319,7 @@ TEST_F(GameOnline, AWallPostMadeBeforeTheSessionWaitsForTheLogin)
         if (c.mLoggedIn)
         {
             EXPECT_EQ(posts[0].body, R"({"message":"SocialFeed_CampaignLevelComplete","subtype":"Hero",)"
-                                     R"("obj":{"MedalName":"Silver","LevelName":"proving_level"}})");
+                                     R"("obj":{"MedalName":"Bronze","LevelName":"proving_level"}})");
             EXPECT_GT(posts[0].arrived, ServicesFake::get().records("POST", kSessionsPath).at(0).answered);
             const std::vector<FakeRequest> all = ServicesFake::get().records();
             EXPECT_EQ(all.back().method + " " + all.back().path, std::string("DELETE ") + kSessionsPath);

@@ -1400,7 +1400,7 @@ TEST_F(GameWindowCoop, APersonWhoJoinedBuildsTakesOverFiresAndUpgradesATurretOnT
         {
             EXPECT_EQ(GameTests::fLinesWith(host.mErrors,
                                             {("The other machine's player 1 upgrades turret " + turret +
-                                              " at (12, -6): track 0 at step 1; his money 40.")
+                                              " at (12, -6): track 2 at step 1; his money 40.")
                                                  .c_str()}),
                       1);
         }
@@ -1640,7 +1640,8 @@ tHostedForAJoiner fHostForAJoiner(const GameTests::tXvfb& xvfb, const tGameTree&
 // test's port): the game plays that level, not the dev level. A headless `--join` at that
 // address plays it with him: it loads the skirmish level (row 1 of the table Dev), each seat's
 // hero comes in at its seat's spawn point of the level's file (the window's seat 0 at 0, -16, the
-// joiner's 1 at 2, -16), and the level's script wins the match 20 s in, on both.
+// joiner's 1 at 2, -16), and the level's script ends the match 20 s in, on both: lost, as
+// neither seat's hero shot a rifleman.
 TEST_F(GameWindowCoop, AGameHostedFromTheMenuPlaysTheLevelTheFrontEndChose)
 {
     const int port = GameTests::fFreeGamePort();
@@ -1673,7 +1674,7 @@ TEST_F(GameWindowCoop, AGameHostedFromTheMenuPlaysTheLevelTheFrontEndChose)
     EXPECT_EQ(fWholeLines(client.mErrors,
                           "Co-op client: the hero of seat 1 comes in at 2.0 -16.0 (this machine's)"),
               1);
-    EXPECT_EQ(fOutcome(client.mOutput), "won");
+    EXPECT_EQ(fOutcome(client.mOutput), "lost");
     EXPECT_TRUE(game.mCloseSent);
     EXPECT_EQ(result.fExitCode(), 0);
 }

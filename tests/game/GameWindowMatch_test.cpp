@@ -189,11 +189,11 @@ TEST_F(GameWindowMatch, APersonSellsTheirTurretBuysItAgainAndTakesItOver)
     EXPECT_TRUE(sold < again && again < taken && taken != std::string::npos) << result.mErrors;
 }
 // The person's own turret, bought as above, upgraded with U while the pointer hovers it: its one
-// upgrade (the armour step of the sample hero's first track) costs 60, so 40 of the 100 left
-// after the buy remain. The step takes its build time of 1 s (60 frames) with the turret sunk,
-// then the turret takes the step, half its hit points more (the units-table row's 200 and the
-// upgrades-table row's 0.5: 300), and rises. The track then has no step left, and U pressed again
-// once the upgrade is done changes nothing; E then takes the risen turret over.
+// upgrade (the reach step of the sample hero's range track, its only track with a step) costs 60,
+// so 40 of the 100 left after the buy remain. The step takes its build time of 1 s (60 frames)
+// with the turret sunk, then the turret takes the step (a quarter more reach; its hit points stay
+// the units-table row's 200) and rises. No track then has a step left, and U pressed again once
+// the upgrade is done changes nothing; E then takes the risen turret over.
 TEST_F(GameWindowMatch, APersonUpgradesTheirTurretOnceWithUAndTakesItOverOnceItHasRisen)
 {
     const tXvfb& xvfb = fXvfb();
@@ -220,7 +220,7 @@ TEST_F(GameWindowMatch, APersonUpgradesTheirTurretOnceWithUAndTakesItOverOnceItH
     EXPECT_EQ(fLinesWith(result.mErrors, {"Turret upgraded by a player; "}), 1) << result.mErrors;
     EXPECT_EQ(fLinesWith(result.mErrors, {"Turret upgraded by a player; the player's money: 40"}), 1)
         << result.mErrors;
-    EXPECT_EQ(fLinesWith(result.mErrors, {"Turret DEV_SITE_TURRET upgraded; its hit points: 300 of 300"}), 1)
+    EXPECT_EQ(fLinesWith(result.mErrors, {"Turret DEV_SITE_TURRET upgraded; its hit points: 200 of 200"}), 1)
         << result.mErrors;
     EXPECT_EQ(fLinesWith(result.mErrors, {"Turret taken over by a player; the player's money: 40"}), 1)
         << result.mErrors;
@@ -489,9 +489,10 @@ private:
 //   HUD's money shows more than the upgrade left.
 // - The one upgraded turret on the road wins the match: the results screen says "Victory", its
 //   kills are the wave units destroyed (the log's "Wave unit ... destroyed", all of them the
-//   turret's), and its score is the scoring table's: 20 a kill and 500 times the share of the
-//   money earned (10 a soldier, 50 the truck) that was not spent (160), rounded (the level's
-//   completion, which gives a thousand a whole, is 0: it sets its team no goals). The match is
+//   turret's), and its score is the scoring table's: 1000 times the goal box's share of health
+//   (each of the level's 17 units that was not killed took 10 of its 100), 20 a kill and 100
+//   times the share of the money earned (10 a soldier, 50 the truck) that was not spent (160),
+//   rounded. The match is
 //   scored as it ends: an upgrade that came only after its end (the person's steps are paced in
 //   the program's frames, and on a loaded machine each covers more of the match) is paid in the
 //   seconds before the results screen but not counted, so only the turret's 100 were spent.
@@ -766,12 +767,13 @@ TEST_F(GameWindowNewcomer, ANewcomerBuysOnTheRoadWithinTenSecondsUpgradesAndWins
     const int trucks = fLinesWith(errors, {"Wave unit DEV_TRUCK destroyed"});
     const int kills = soldiers + trucks;
     EXPECT_GE(kills, 1) << errors;
-    // The dev level sets its team no goals: its completion is 0, and so its defence score.
+    const double box = (100.0 - 10.0 * (17 - kills)) / 100.0;
     const double earned = 10.0 * soldiers + 50.0 * trucks;
     const bool upgradedInTheMatch = upgradeLine < errors.find("Wave script: no waves or enemies left");
     const double spent = upgradedInTheMatch ? 160.0 : 100.0;
     const double saved = std::max(0.0, std::min(earned - spent, earned));
-    const long score = std::lround(20.0 * kills + (earned > 0.0 ? 500.0 * saved / earned : 0.0));
+    const long score =
+        std::lround(1000.0 * box + 20.0 * kills + (earned > 0.0 ? 100.0 * saved / earned : 0.0));
     tFrame frame;
     std::string error;
     ASSERT_TRUE(fReadPngFrame(*ended, frame, error)) << *ended << ": " << error;
@@ -786,7 +788,7 @@ TEST_F(GameWindowNewcomer, ANewcomerBuysOnTheRoadWithinTenSecondsUpgradesAndWins
     // Every score the kills and the money could give: among candidates near the expected one
     // alone, a score far from it reads as the nearest lookalike (508 as 308).
     std::vector<std::string> scores;
-    for (long s = 0; s <= 20 * kills + 500; ++s)
+    for (long s = 0; s <= 1000 + 20 * kills + 100; ++s)
     {
         scores.push_back(std::to_string(s));
     }

@@ -62,6 +62,9 @@ std::array<double, 2> fSeen(double x, double y, double z)
 constexpr double cSiteX = 12.0;
 constexpr double cSiteZ = -6.0;
 constexpr double cReach = 8.0;
+// Its one upgrade, on its range track (datatables/dev_hero.tab), adds three eighths to the
+// rifle's reach (datatables/upgrades.tab, column 11): 11.
+constexpr double cUpgradedReach = cReach * 1.375;
 
 double fBrightness(const tRgb& pixel)
 {
@@ -145,6 +148,17 @@ TEST_F(GameWindowRings, TheRingNamesItsOfferAndAHoveredTurretShowsItsReachOnTheG
     EXPECT_GE(cells(rangeTop, 8, 9), 6) << ring << ": the reach's unit";
     EXPECT_EQ(cells(rangeTop, 9, 17), 0) << ring << ": after the reach's unit";
     EXPECT_EQ(fLinesWith(match.mResult.mErrors, {"Purchase menu: range 8"}), 1) << match.mResult.mErrors;
+    // The fourth row, in green, the reach its upgrade gives: "Upgraded 11 m", thirteen cells.
+    const int upgradeTop = nameTop + 3 * 36;
+    const auto green = [](const tRgb& pixel)
+    { return pixel.mGreen >= 120 && pixel.mGreen >= pixel.mRed + 30; };
+    EXPECT_GE(fCountIn(menu, left + 16 * 12, upgradeTop, left + 16 * 13, upgradeTop + 32, green), 6)
+        << ring << ": the upgraded reach's unit";
+    EXPECT_EQ(fCountIn(menu, left + 16 * 13, upgradeTop, left + 16 * 17, upgradeTop + 32, green), 0)
+        << ring << ": after the upgraded reach's unit";
+    const std::string upgradedLine =
+        "Purchase menu: range " + std::to_string(std::lround(cUpgradedReach)) + " upgraded";
+    EXPECT_EQ(fLinesWith(match.mResult.mErrors, {upgradedLine.c_str()}), 1) << match.mResult.mErrors;
     // The offer's icon, the turret's offer icon in datatables/unitsshared.tab
     // (gui/textures/units/dev_site_turret_g.png, 32 by 32: a light disc of radius 9 about (16, 20)
     // and a barrel 4 wide from row 4 to 16 on blue), fills the choice's 56 by 56 box at the ring's

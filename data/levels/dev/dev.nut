@@ -27,6 +27,7 @@ class DevLevelLogic extends LevelLogic
     function OnSpawn()
     {
         ::LevelLogic.OnSpawn.call(this)
+        ::gLevel = this
         local level = OwnerEntity
         RegisterNamedObject(level.FirstChildWithName("dev_crate"))
         RegisterNamedObject(level.FirstChildWithName("dev_tower"))
@@ -171,10 +172,27 @@ function OnDevGeneratorCreate(entity)
     logic.SetupByTable()
 }
 
-// The goal box the players defend (team 0).
+// The goal box the players defend (team 0). Its share of health left is the level's completion
+// (the second level goal's progress, which the score's defence category reads): it reports its
+// hit points out of their most whenever they change, from its first tick on. A box that fell
+// takes no more damage and keeps its last hit points until the end-game takes them: it has
+// nothing left.
+class DevGoalBoxLogic extends GoalBoxLogic
+{
+    mReported = -1.0
+    function OnTick(dt)
+    {
+        local health = TakesDamage ? HitPoints : 0.0
+        if (health == mReported || ::gLevel == null || MaxHitPoints <= 0)
+            return
+        mReported = health
+        ::gLevel.RationTicketProgress(1, health, MaxHitPoints)
+    }
+}
+
 function OnDevGoalBoxCreate(entity)
 {
-    local logic = GoalBoxLogic()
+    local logic = DevGoalBoxLogic()
     logic.SetUnitID("DEV_GOALBOX")
     logic.SetCountry("vardia")
     logic.Team = 0
@@ -212,6 +230,8 @@ function OnDevLevelCreate(entity)
 
 // The fly-overs under way for this machine's people.
 gFlyOvers <- 0
+// The level's logic, once it has spawned.
+gLevel <- null
 // The level's wave list; in a co-op game over the network it is held until the fly-overs end.
 gWaves <- null
 

@@ -2,8 +2,9 @@
 // puts the players' cameras at the level's camera point and, half a second in, gives each
 // player the sample hero at the spawn point (each seat's at its own in a co-op game over the
 // network). The sentry and the riflemen get their logics here;
-// the riflemen carry the skirmish rifle and fire at what comes within its reach. The match is
-// won 20 s into the level, after a line giving each hero's hit points. Its lines: "Skirmish:
+// the riflemen carry the skirmish rifle and fire at what comes within its reach. The match ends
+// 20 s into the level, after a line giving each hero's hit points: won when the heroes shot a
+// rifleman (nothing else of the level fires at them), lost when none fell. Its lines: "Skirmish:
 // hero I at X Z" as a hero comes, "Skirmish: hero I stands at X Z" at a whole second after where
 // the hero stands elsewhere than the line before said,
 // "Skirmish: NAME destroyed", "Skirmish: hero I has H of M hit points".
@@ -109,7 +110,11 @@ function ReportTheHeroes()
     GameApp.AddTimedCallback(1.0, ReportTheHeroes)
 }
 
-// The match's end: each player's hero's hit points (what the riflemen's hits left), then the win.
+// The riflemen the heroes shot.
+gRiflemenDown <- 0
+
+// The match's end: each player's hero's hit points (what the riflemen's hits left), then the
+// result: the players won by a rifleman their heroes shot, and lost doing nothing.
 function EndTheMatch(logic)
 {
     for (local i = 0; i < ::GameApp.PlayerCount(); ++i)
@@ -118,7 +123,10 @@ function EndTheMatch(logic)
         if (hero != null)
             LogOutput(cScriptLogGroup, "Skirmish: hero " + i + " has " + hero.Logic.HitPoints + " of " + hero.Logic.MaxHitPoints + " hit points", false)
     }
-    logic.SetMatchWon()
+    if (::gRiflemenDown > 0)
+        logic.SetMatchWon()
+    else
+        logic.SetMatchEnded(false)
 }
 
 // A soldier of the level: standing where it is placed, of the team given; a destroyed one says
@@ -147,6 +155,8 @@ class SkirmishMotionMap extends Anim.MotionMap
 function OnSkirmishSoldierDestroyed(unit)
 {
     LogOutput(cScriptLogGroup, "Skirmish: " + unit.OwnerEntity.GetName() + " destroyed", false)
+    if (unit.Team == 1)
+        ++::gRiflemenDown
     unit.OwnerEntity.Delete()
 }
 

@@ -156,14 +156,14 @@ public:
     // The weight of a circle vertex at the angle: 1 on the half toward the camera (pi/2 to
     // 3 pi/2), fading to 0 over a quarter turn on each side of the far half.
     static Ekr::f32 fArcWeight(Ekr::f32 angle) noexcept;
+    // The ranges a turret's next upgrade on its range track would give its first weapon; left
+    // as they are without one (the purchase menu shows the ghost's too).
+    static void fUpgradedRanges(const tUnitLogic& unit, Ekr::f32& inner, Ekr::f32& outer);
 
 private:
     void fCircle(tPart& part, const Ekr::Math::tMat3f& frame, Ekr::f32 radius,
                  const Ekr::Math::tVec4f& colour) const;
     void fBuildArrows(const Ekr::Math::tMat3f& frame, Ekr::f32 unitRadius);
-    // The ranges a turret's next upgrade would give its first weapon; left as they are
-    // without one.
-    static void fUpgradedRanges(const tUnitLogic& unit, Ekr::f32& inner, Ekr::f32& outer);
     void fBuildRings(tUnitLogic& unit, Ekr::f32 inner, Ekr::f32 outer, Ekr::f32 upgradedInner,
                      Ekr::f32 upgradedOuter);
     void fRingArc(tPart& part, const tUnitLogic& unit, Ekr::f32 radius, Ekr::f32 start, Ekr::f32 length,

@@ -979,6 +979,18 @@ f32 tRtsCursorLogic::fGhostRange() const noexcept
     return mGhostUnit != nullptr ? mGhostUnit->fOuterRange() : 0.0f;
 }
 
+f32 tRtsCursorLogic::fGhostUpgradedRange() const
+{
+    if (mGhostUnit == nullptr)
+    {
+        return 0.0f;
+    }
+    f32 inner = mGhostUnit->fInnerRange();
+    f32 outer = mGhostUnit->fOuterRange();
+    tRTSCursorDisplay::fUpgradedRanges(*mGhostUnit, inner, outer);
+    return outer;
+}
+
 Ekr::tStringPtr tRtsCursorLogic::fOfferUnitId(s32 slot) const
 {
     tPlayer* const player = fPlayer();
@@ -1237,6 +1249,7 @@ void tRtsCursorLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
     cursor.fFunc("CreateGhostTurret", &tRtsCursorLogic::fCreateGhostTurret);
     cursor.fFunc("DestroyGhostTurret", &tRtsCursorLogic::fDestroyGhostTurret);
     cursor.fFunc("GhostRange", &tRtsCursorLogic::fGhostRange);
+    cursor.fFunc("GhostUpgradedRange", &tRtsCursorLogic::fGhostUpgradedRange);
     cursor.fFunc("OfferUnitId", &tRtsCursorLogic::fOfferUnitId);
     cursor.fFunc("OfferPrice", &tRtsCursorLogic::fOfferPrice);
     cursor.fFunc("OfferIconPath", &tRtsCursorLogic::fOfferIconPath);

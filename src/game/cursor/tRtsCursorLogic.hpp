@@ -99,6 +99,9 @@ public:
     // How far the ghost's guns reach (its unit's largest weapon range), for the purchase menu to
     // show; 0 without a ghost.
     Ekr::f32 fGhostRange() const noexcept;
+    // How far the ghost's guns would reach after its next range upgrade; its reach without one,
+    // 0 without a ghost.
+    Ekr::f32 fGhostUpgradedRange() const;
     // What the purchase menu offers in a slot of the player's loadout: the turret's unit id
     // (empty for an empty slot), its price (0 then) and its icon, the unit's icon of kind 4 in
     // its country's units table (empty for none).

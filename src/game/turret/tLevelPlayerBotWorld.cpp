@@ -56,6 +56,18 @@ tUnitLogic* fUnitOf(Ekr::tEntity& entity)
     return found;
 }
 
+// The first of a turret's three tracks with a step left (the last when none has), the track a
+// person's upgrade key takes.
+s32 fFirstTrackWithAStep(const tTurretLogic& turret)
+{
+    s32 track = 0;
+    while (track < 2 && turret.fUpgradeStepCount(track) == 0)
+    {
+        ++track;
+    }
+    return track;
+}
+
 // The player's place in the session's players (the index build sites keep); -1 when not there.
 s32 fPlayerIndex(const tPlayer& player)
 {
@@ -418,16 +430,18 @@ bool tLevelPlayerBotWorld::fUpgradeTurret(tPlayer& player, Ekr::tEntity& site, E
     {
         return false;
     }
+    const s32 track = fFirstTrackWithAStep(*logic);
     if (!unpaid)
     {
-        if (!logic->fTryToUpgrade(&player, 0, player.fUserPtr() == nullptr))
+        if (!logic->fTryToUpgrade(&player, track, player.fUserPtr() == nullptr))
         {
             return false;
         }
         Ekr::fLogPrint(Ekr::LOG_GROUP_NONE,
-                       "Player %d's bot upgrades turret %d: track 0 at step %d; his money %d.\n",
+                       "Player %d's bot upgrades turret %d: track %d at step %d; his money %d.\n",
                        static_cast<int>(player.fNetSlotIndex()), static_cast<int>(logic->fNetId()),
-                       static_cast<int>(logic->fUpgradeAppliedCount(0)), static_cast<int>(player.fMoney()));
+                       static_cast<int>(track), static_cast<int>(logic->fUpgradeAppliedCount(track)),
+                       static_cast<int>(player.fMoney()));
         return true;
     }
     tPlayerActionNode* const node = player.fActionNode();
@@ -436,8 +450,8 @@ bool tLevelPlayerBotWorld::fUpgradeTurret(tPlayer& player, Ekr::tEntity& site, E
         return false;
     }
     const tPositionKey key = tPositionKey::fOf(&site);
-    node->fBuildActions().fUpgradeTurret(key, 0, 0);
-    node->fBuildActions().fUpgradeTurret(key, 0, 0);
+    node->fBuildActions().fUpgradeTurret(key, track, 0);
+    node->fBuildActions().fUpgradeTurret(key, track, 0);
     Ekr::fLogPrint(Ekr::LOG_GROUP_NONE, "Player %d's bot tells of two unpaid upgrades of turret %d.\n",
                    static_cast<int>(player.fNetSlotIndex()), static_cast<int>(logic->fNetId()));
     return true;
@@ -487,9 +501,11 @@ bool tLevelPlayerBotWorld::fTellUnmadeBuilds(tPlayer& player, const std::vector<
     bool ownStands = false;
     for (Ekr::tEntity* site : sites)
     {
-        const tTurretLogic* const standing = site != nullptr ? TurretBuildActions::fTurretAt(tPositionKey::fOf(site)) : nullptr;
+        const tTurretLogic* const standing =
+            site != nullptr ? TurretBuildActions::fTurretAt(tPositionKey::fOf(site)) : nullptr;
         const bool own = standing != nullptr && standing->fOwnerPlayer() == &player;
-        ownStands = ownStands || (own && standing->fOwnerEntity() != nullptr && !standing->fOwnerEntity()->fIsAddPending());
+        ownStands = ownStands || (own && standing->fOwnerEntity() != nullptr &&
+                                  !standing->fOwnerEntity()->fIsAddPending());
         if (site != nullptr && !own)
         {
             others.push_back(site);
@@ -511,7 +527,8 @@ bool tLevelPlayerBotWorld::fTellUnmadeBuilds(tPlayer& player, const std::vector<
         }
     }
     tTurretLogic* const held = TurretBuildActions::fTurretAt(sold);
-    const Ekr::s32 upgradePrice = held != nullptr ? held->fUpgradeCost(0) : turret.mPrice;
+    const s32 track = held != nullptr ? fFirstTrackWithAStep(*held) : 0;
+    const Ekr::s32 upgradePrice = held != nullptr ? held->fUpgradeCost(track) : turret.mPrice;
     if (player.fMoney() >= upgradePrice)
     {
         return false;
@@ -524,19 +541,21 @@ bool tLevelPlayerBotWorld::fTellUnmadeBuilds(tPlayer& player, const std::vector<
     for (const tPositionKey& key : {first, second})
     {
         Ekr::Math::tMat3f at = Ekr::Math::tMat3f::cIdentity;
-        at.fSetTranslation(Ekr::Math::tVec3f(static_cast<Ekr::f32>(key.mX), 0.0f, static_cast<Ekr::f32>(key.mZ)));
+        at.fSetTranslation(
+            Ekr::Math::tVec3f(static_cast<Ekr::f32>(key.mX), 0.0f, static_cast<Ekr::f32>(key.mZ)));
         actions.fPlaceTurret(key, at, 0);
         actions.fTakeNextChildId();
         tNetObjectRegistry::fInstance().fPassOverNumber(tNetObjectRegistry::cCategoryTurret, player.fNetId());
     }
     actions.fSellTurret(sold);
-    actions.fUpgradeTurret(sold, 0, upgradePrice);
-    Ekr::fLogPrint(Ekr::LOG_GROUP_NONE,
-                   "Player %d's bot tells of unmade builds: placements at (%d, %d) and (%d, %d), a sale and an "
-                   "upgrade at (%d, %d); his money %d.\n",
-                   static_cast<int>(player.fNetSlotIndex()), static_cast<int>(first.mX), static_cast<int>(first.mZ),
-                   static_cast<int>(second.mX), static_cast<int>(second.mZ), static_cast<int>(sold.mX),
-                   static_cast<int>(sold.mZ), static_cast<int>(player.fMoney()));
+    actions.fUpgradeTurret(sold, track, upgradePrice);
+    Ekr::fLogPrint(
+        Ekr::LOG_GROUP_NONE,
+        "Player %d's bot tells of unmade builds: placements at (%d, %d) and (%d, %d), a sale and an "
+        "upgrade at (%d, %d); his money %d.\n",
+        static_cast<int>(player.fNetSlotIndex()), static_cast<int>(first.mX), static_cast<int>(first.mZ),
+        static_cast<int>(second.mX), static_cast<int>(second.mZ), static_cast<int>(sold.mX),
+        static_cast<int>(sold.mZ), static_cast<int>(player.fMoney()));
     return true;
 }
 

@@ -5,11 +5,12 @@
 // nothing, which closes the ring). The icon is the offered unit's offer icon from the units
 // table, drawn over a blue box (which shows alone for a unit without one). Its ghost shows on
 // the site as soon as the menu opens. Under the ring a panel names the offer, its price (red
-// while the player cannot pay it) and the reach of its guns in metres, once the ghost's guns are
-// out.
+// while the player cannot pay it), the reach of its guns in metres, once the ghost's guns are
+// out, and what its next range upgrade would make of that reach (where it has one).
 // It sounds as it opens and closes, as its choice is first highlighted and as it is picked, and
 // as the purchase is paid, or fails for want of money. The log says as it opens and closes and
-// the reach its panel shows ("Purchase menu: open", "... closed", "... range 8").
+// the reaches its panel shows ("Purchase menu: open", "... closed", "... range 8", "... range 11
+// upgraded").
 //@import gui/scripts/radialmenus/menusounds.nut
 //@export CanvasCreateRadialMenu = PlaceTurretCreateRadialMenu
 
@@ -35,8 +36,9 @@ class PlaceTurretMenu extends ::Gui.CanvasFrame
     // (it does so, without a sound, as it opens).
     highlighted = -1
     ghostShown = false
-    // The reach the panel shows, -1 before it shows one.
+    // The reach the panel shows, -1 before it shows one, and the upgraded reach.
     shownRange = -1
+    shownUpgrade = -1
     money = 0
     cost = 0
     icon = null
@@ -45,6 +47,7 @@ class PlaceTurretMenu extends ::Gui.CanvasFrame
     nameText = null
     costText = null
     rangeText = null
+    upgradeText = null
 
     function Build()
     {
@@ -75,13 +78,14 @@ class PlaceTurretMenu extends ::Gui.CanvasFrame
         AddChild(iconPicture)
         local panel = ::Gui.ColoredQuad()
         panel.SetRect(::Math.Vec2.Construct(-cPanelWidth * 0.5, cPanelTop),
-                      ::Math.Vec2.Construct(cPanelWidth, cRowHeight * 3.0 + 8.0))
+                      ::Math.Vec2.Construct(cPanelWidth, cRowHeight * 4.0 + 8.0))
         panel.SetRgba(0.0, 0.0, 0.0, 0.75)
         panel.SetZPos(cBehind)
         AddChild(panel)
         nameText = Row(0, 1.0, 1.0, 1.0)
         costText = Row(1, 1.0, 0.84, 0.35)
         rangeText = Row(2, 0.78, 0.78, 0.78)
+        upgradeText = Row(3, 0.55, 0.9, 0.55)
     }
     function Row(index, r, g, b)
     {
@@ -124,14 +128,27 @@ class PlaceTurretMenu extends ::Gui.CanvasFrame
     function ShowRange()
     {
         local range = cursor != null ? cursor.GhostRange().tointeger() : 0
-        if (range == shownRange)
+        local upgraded = cursor != null ? cursor.GhostUpgradedRange().tointeger() : 0
+        if (range == shownRange && upgraded == shownUpgrade)
             return
+        if (range != shownRange)
+        {
+            rangeText.BakeCString(range > 0 ? Metres("Hud_Range", range) : "")
+            if (range > 0)
+                LogOutput(cScriptLogGroup, "Purchase menu: range " + range, false)
+        }
+        // The next range upgrade's reach, where it changes the reach.
+        local raised = range > 0 && upgraded != range
+        upgradeText.BakeCString(raised ? Metres("Hud_Upgrade", upgraded) : "")
+        if (raised && upgraded != shownUpgrade)
+            LogOutput(cScriptLogGroup, "Purchase menu: range " + upgraded + " upgraded", false)
         shownRange = range
-        rangeText.BakeCString(range > 0 ? ::LocMgr.LocString("Hud_Range").ToCString() + " " + range + " " +
-                                              ::LocMgr.LocString("Hud_Metres").ToCString()
-                                        : "")
-        if (range > 0)
-            LogOutput(cScriptLogGroup, "Purchase menu: range " + range, false)
+        shownUpgrade = upgraded
+    }
+    // A reach in metres after its label: "Range 8 m".
+    function Metres(label, metres)
+    {
+        return ::LocMgr.LocString(label).ToCString() + " " + metres + " " + ::LocMgr.LocString("Hud_Metres").ToCString()
     }
     function TintCost()
     {
@@ -153,6 +170,7 @@ class PlaceTurretMenu extends ::Gui.CanvasFrame
         highlighted = -1
         ghostShown = false
         shownRange = -1
+        shownUpgrade = -1
         MenuSound("Open")
         LogOutput(cScriptLogGroup, "Purchase menu: open", false)
     }

@@ -1,10 +1,11 @@
 // The options of a player's turret under the RTS cursor. Its hot keys, read while the cursor
-// hovers the turret, take it over (QUICK_USE), sell it (QUICK_SELL), upgrade it along its first
-// track (QUICK_UPGRADE) or repair it (QUICK_REPAIR); the menu opened on it with SELECT has one
-// choice, which every direction and point highlights: taking it over. Each thing done says so
-// on the log with the players' money after it. Open, the ring shows round the centre of the
-// player's view with its choice's name under it. It sounds as it opens and closes and as its
-// choice is picked (or cannot be).
+// hovers the turret, take it over (QUICK_USE), sell it (QUICK_SELL), upgrade it along the first
+// of its tracks with a step left (QUICK_UPGRADE) or repair it (QUICK_REPAIR); the menu opened on
+// it with SELECT has one choice, which every direction and point highlights: taking it over.
+// Each thing done says so on the log with the players' money after it. Open, the ring shows
+// round the centre of the player's view with its choice's name under it and, under that, the
+// upgrade the hot key would buy (its name and price). It sounds as it opens and closes and as
+// its choice is picked (or cannot be).
 //@import gui/scripts/radialmenus/menusounds.nut
 //@export CanvasCreateRadialMenu = TurretOptionsCreateRadialMenu
 
@@ -33,6 +34,7 @@ class TurretOptionsMenu extends ::Gui.CanvasFrame
     unit = null
     player = null
     money = 0
+    upgradeText = null
 
     // The ring round the centre of the player's view, its one choice at the top and its name.
     function Build()
@@ -53,7 +55,7 @@ class TurretOptionsMenu extends ::Gui.CanvasFrame
         icon.SetRgba(0.23, 0.42, 0.58, 1.0)
         AddChild(icon)
         local panel = ::Gui.ColoredQuad()
-        panel.SetRect(::Math.Vec2.Construct(-cCaptionWidth * 0.5, cCaptionTop), ::Math.Vec2.Construct(cCaptionWidth, 40.0))
+        panel.SetRect(::Math.Vec2.Construct(-cCaptionWidth * 0.5, cCaptionTop), ::Math.Vec2.Construct(cCaptionWidth, 76.0))
         panel.SetRgba(0.0, 0.0, 0.0, 0.75)
         panel.SetZPos(cBehind)
         AddChild(panel)
@@ -63,6 +65,31 @@ class TurretOptionsMenu extends ::Gui.CanvasFrame
         caption.BakeCString(::LocMgr.LocString("Hud_TakeControl").ToCString())
         caption.SetPosition(-cCaptionWidth * 0.5 + 8.0, cCaptionTop + 4.0, 0.0)
         AddChild(caption)
+        upgradeText = ::Gui.Text()
+        upgradeText.SetDevFont()
+        upgradeText.SetUniformScale(cTextScale)
+        upgradeText.SetRgba(0.55, 0.9, 0.55, 1.0)
+        upgradeText.SetPosition(-cCaptionWidth * 0.5 + 8.0, cCaptionTop + 40.0, 0.0)
+        AddChild(upgradeText)
+    }
+    // The first of the turret's three tracks with a step left; -1 when none (or no turret).
+    function UpgradeTrack()
+    {
+        if (unit == null || !("UpgradeMaxed" in unit))
+            return -1
+        for (local track = 0; track < 3; ++track)
+        {
+            if (!unit.UpgradeMaxed(track))
+                return track
+        }
+        return -1
+    }
+    // The upgrade the hot key buys: its name and price.
+    function ShowUpgrade()
+    {
+        local track = UpgradeTrack()
+        upgradeText.BakeCString(track < 0 ? "" : ::LocMgr.LocString(unit.UpgradeName(track)).ToCString() + " " +
+                                                     ::LocString.ConstructMoneyString(unit.UpgradeCost(track).tostring()).ToCString())
     }
     // Turrets and vehicles hand over themselves and their owner; heroes, build sites and
     // power-ups one table of both (Unit, Player).
@@ -82,6 +109,7 @@ class TurretOptionsMenu extends ::Gui.CanvasFrame
     function FadeIn()
     {
         Invisible = false
+        ShowUpgrade()
         MenuSound("Open")
     }
     function FadeOut()
@@ -112,7 +140,10 @@ class TurretOptionsMenu extends ::Gui.CanvasFrame
             return Done(sold, "sold")
         }
         if (controller.ButtonDown(cProfileCamera, cQuickUpgrade))
-            return Done(unit.TryToUpgrade(player, 0), "upgraded")
+        {
+            local track = UpgradeTrack()
+            return Done(track >= 0 && unit.TryToUpgrade(player, track), "upgraded")
+        }
         if (controller.ButtonDown(cProfileCamera, cQuickRepair))
             return Done(unit.TryToRepair(player), "repaired")
         return false

@@ -7,6 +7,7 @@
 #include "game/uidata/tLevelProgress.hpp"
 #include "game/uidata/tHeroConfigInfo.hpp"
 #include "game/uidata/tHeroTable.hpp"
+#include "game/uidata/tScoreTable.hpp"
 
 #include "engine/base/files/FileSystem.hpp"
 #include "engine/scene/world/tEntity.hpp"
@@ -14,6 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace Gav
@@ -129,6 +133,73 @@ f32 fStat(const tPlayer& player, const char* id)
     return player.fStats().fStat(Ekr::tStringPtr(id));
 }
 } // namespace
+
+// The sample tree's scoring table evaluates what a player's match gives it: the dev level's
+// figures are 10 paid for a soldier and 50 for the truck (17 units, 10 off the goal box's 100
+// for each that arrives), 100 for a turret. Worked out from the table: defence 1000 x the
+// box's share (silver 900, gold 1000), aggression 20 a kill (silver 200, gold 300), profit 100
+// x the share of the earnings kept (silver from 0, gold 50); the overall medal sums the three
+// (silver 8, gold 9). A turret that lets the truck through (box 90, 16 kills, 160 earned, 100
+// spent): 900 + 320 + 37.5, medals 2 + 3 + 2 (bronze). With a second that keeps the box whole
+// (17 kills, 210 earned, 200 spent): 1000 + 340 + 100 x 10/210, 3 + 3 + 2 (silver), more for
+// all the second turret's price; with a dearer second (150), which keeps nothing of the 210 (250
+// spent): 1000 + 340 + 0, 3 + 3 + 2 (silver) all the same. One turret that keeps the box whole
+// (100 spent): 1000 + 340 +
+// 100 x 110/210, 3 + 3 + 3 (gold). Three turrets, the truck through (300 spent): 900 + 320 + 0,
+// bronze. A co-op seat that built and killed nothing while its partner kept the box whole
+// (the partner's kills paid it 160): 1000 + 0 + 100, 3 + 1 + 3: bronze, not silver.
+TEST(PlayerScoring, TheSampleScoringPaysForDefendingAndNotForHoarding)
+{
+    std::ifstream source(std::string(GAV_SAMPLE_DATA_SOURCE) + "/datatables/scoring.tab");
+    std::stringstream text;
+    text << source.rdbuf();
+    const Ekr::Testing::tLoadedTable file(text.str());
+    ASSERT_TRUE(file.fOk()) << file.fError();
+    tScoreCategoryTable categories;
+    categories.fSetTable(file.fFile().fFindTable(Ekr::tStringPtr("Score")));
+    tScoreTable sets;
+    sets.fSetTable(file.fFile().fFindTable(Ekr::tStringPtr("ScoreSet")));
+    struct tCase
+    {
+        const char* mName;
+        f32 mCompletion;
+        f32 mKills;
+        f32 mEarned;
+        f32 mSpent;
+        f32 mScore;
+        Ekr::u32 mMedal;
+    } const cases[] = {
+        {"one turret, the truck through", 0.9f, 16.0f, 160.0f, 100.0f, 1257.5f, tScoreCategoryTable::cBronze},
+        {"and a second keeping the box whole", 1.0f, 17.0f, 210.0f, 200.0f, 1340.0f + 1000.0f / 210.0f,
+         tScoreCategoryTable::cSilver},
+        {"or a dearer second keeping the box whole", 1.0f, 17.0f, 210.0f, 250.0f, 1340.0f,
+         tScoreCategoryTable::cSilver},
+        {"one turret keeping the box whole", 1.0f, 17.0f, 210.0f, 100.0f, 1340.0f + 11000.0f / 210.0f,
+         tScoreCategoryTable::cGold},
+        {"three turrets, the truck through", 0.9f, 16.0f, 160.0f, 300.0f, 1220.0f,
+         tScoreCategoryTable::cBronze},
+        {"a seat that only kept its money", 1.0f, 0.0f, 160.0f, 0.0f, 1100.0f, tScoreCategoryTable::cBronze},
+    };
+    std::vector<f32> scores;
+    for (const tCase& c : cases)
+    {
+        tScoringHost host;
+        host.mCompletion = c.mCompletion;
+        host.mOther = 1.0f;
+        const tPlayerPtr player(new tPlayer);
+        tGameSessionStats& stats = player->fStats();
+        stats.fSetStat(SessionStatIds::fKills(), c.mKills);
+        stats.fSetStat(SessionStatIds::fMoneyEarned(), c.mEarned);
+        stats.fSetStat(SessionStatIds::fMoneySpent(), c.mSpent);
+        const tScoreTable::tOutputs outputs =
+            sets.fComputeByName(Ekr::tStringPtr("Campaign"), categories, player->fScoreInput());
+        EXPECT_NEAR(outputs[tScoreTable::cOverall].mScore, c.mScore, 0.01f) << c.mName;
+        EXPECT_EQ(outputs[tScoreTable::cOverall].mMedal, c.mMedal) << c.mName;
+        scores.push_back(outputs[tScoreTable::cOverall].mScore);
+    }
+    EXPECT_GT(scores[1], scores[0]) << "the second turret that saved the box outweighs its price";
+    EXPECT_GT(scores[2], scores[0]) << "and so does a dearer one";
+}
 
 // The figures: completion 0.75 and 1 - 0.25 of the other measure; the raw statistics; three
 // rounds; skipped 30 s of 60 saved is 0.5; saved money 40 of 100 earned is 0.4. Without time
