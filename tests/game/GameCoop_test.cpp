@@ -1730,7 +1730,7 @@ TEST(GameCoop, AClientTakesBackWhatTheHostRefusedOfItsOwnBuilds)
         GameTests::fLinesWith(host.mErrors, {"Warning: the other machine's player 1 ", "; refused: "});
     const int upgradeRefused =
         GameTests::fLinesWith(host.mErrors, {"Warning: the other machine's player 1 upgrades the turret at (",
-                                             " on track 0; refused: the player has not the money"});
+                                             " on track 2; refused: the player has not the money"});
     const int upgradeMade =
         GameTests::fLinesWith(host.mErrors, {"The other machine's player 1 upgrades turret "});
     EXPECT_EQ(upgradeRefused + upgradeMade, upgrades);
@@ -1741,7 +1741,7 @@ TEST(GameCoop, AClientTakesBackWhatTheHostRefusedOfItsOwnBuilds)
     EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"; nothing here to take back."}), 0);
     EXPECT_EQ(
         GameTests::fLinesWith(client.mErrors, {"The host refused this machine's upgrade at (",
-                                               "): its step on track 0 goes back, paid back (60); money "}) +
+                                               "): its step on track 2 goes back, paid back (60); money "}) +
             GameTests::fLinesWith(client.mErrors, {"Warning: the host refused this machine's upgrade at (",
                                                    "); its step finished here already and stays."}),
         upgradeRefused);
