@@ -819,6 +819,7 @@ void tPlayer::fResetForLevel()
 {
     fClearPersistentEffects();
     fSetMoney(0);
+    mUnpaid = 0;
     fNewSessionStats();
     mStatsRecorder = new tPlayerStatsRecorder(*this);
     mLevelWon = 0;
@@ -920,6 +921,10 @@ void tPlayer::fAddInGameMoney(Ekr::s32 amount)
 
 void tPlayer::fSpendMoney(Ekr::s32 amount)
 {
+    if (amount > 0)
+    {
+        mUnpaid += std::max<Ekr::s64>(static_cast<Ekr::s64>(amount) - std::max<Ekr::s32>(mMoney, 0), 0);
+    }
     fSetMoneyClamped(fSaturatedSum(mMoney, -static_cast<Ekr::s64>(amount)));
     mSessionStats->fIncStat(SessionStatIds::fMoneySpent(), static_cast<Ekr::f32>(amount));
 }
@@ -932,6 +937,19 @@ bool tPlayer::fAttemptPurchase(Ekr::s32 cost, bool force)
     }
     fSpendMoney(cost);
     return true;
+}
+
+Ekr::s32 tPlayer::fRefundPurchase(Ekr::s32 price)
+{
+    if (price <= 0)
+    {
+        return 0;
+    }
+    const Ekr::s64 unpaid = std::min<Ekr::s64>(mUnpaid, price);
+    mUnpaid -= unpaid;
+    const Ekr::s32 paid = static_cast<Ekr::s32>(price - unpaid);
+    fAddInGameMoney(paid);
+    return paid;
 }
 
 Ekr::s32 tPlayer::fTickets() const

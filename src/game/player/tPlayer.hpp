@@ -681,9 +681,13 @@ public:
     void fSetMoney(Ekr::s32 amount);
     void fSetMoneyClamped(Ekr::s32 amount) { fSetMoney(amount > 0 ? amount : 0); }
     void fAddInGameMoney(Ekr::s32 amount);
+    // Takes the amount, down to 0 at the least; what the money could not cover stays unpaid.
     void fSpendMoney(Ekr::s32 amount);
     // False, changing nothing, when not forced and the cost is above the money.
     bool fAttemptPurchase(Ekr::s32 cost, bool force);
+    // Pays back a purchase of the price that is undone, less what of it was never paid (a
+    // forced purchase takes all the money there is and no more); returns what was paid back.
+    Ekr::s32 fRefundPurchase(Ekr::s32 price);
     bool fCanAfford(Ekr::s32 cost) const noexcept { return mMoney >= cost; }
     tMoneyChanged& fMoneyChanged() noexcept { return mMoneyChanged; }
     // The level's ticket count less the enemies that reached the goal; may be negative.
@@ -1321,6 +1325,8 @@ private:
     tMoneyChanged mMoneyChanged;
     Ekr::tStringPtr mName;
     Ekr::s32 mMoney = 0;
+    // What the level's purchases cost beyond the money they found (fSpendMoney).
+    Ekr::s64 mUnpaid = 0;
     Ekr::s32 mVictorious = 0;
     Ekr::u32 mInGameplay = 0;
     Ekr::u32 mUserBound = 0;

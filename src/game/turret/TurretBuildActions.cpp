@@ -95,16 +95,17 @@ tTurretLogic* fTurretAt(const tPositionKey& key)
 
 namespace
 {
-// The turret goes from the site and its player is paid back what it cost him. One placed this
-// frame has not joined the scene yet: it never does, so that it takes no network number (nor
-// says it was built), and its price is its loadout's, which it has not read from its row yet.
+// The turret goes from the site and its player is paid back what it cost him (not what his
+// money could not cover). One placed this frame has not joined the scene yet: it never does, so
+// that it takes no network number (nor says it was built), and its price is its loadout's,
+// which it has not read from its row yet.
 s32 fTakeAway(tPlayer& holder, tEntity& site, tTurretLogic& standing)
 {
     tEntity* const entity = standing.fOwnerEntity();
     const bool joining = entity != nullptr && entity->fIsAddPending();
     const s32 paid =
-        joining ? tLevelPlayerBotWorld::fLoadoutPrice(holder, standing.fUnitId()) : standing.fInvestedValue();
-    holder.fAddInGameMoney(paid);
+        holder.fRefundPurchase(joining ? tLevelPlayerBotWorld::fLoadoutPrice(holder, standing.fUnitId())
+                                       : standing.fInvestedValue());
     if (tBuildSiteLogic* logic = tBuildSiteLogic::fOfPlatform(&site))
     {
         logic->fSetTurret(nullptr);

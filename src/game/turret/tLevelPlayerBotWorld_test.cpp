@@ -678,6 +678,35 @@ TEST_F(LevelPlayerBot, ARefusedSaleBringsTheTurretBackAsItStoodAndItsValueBack)
     EXPECT_EQ(mPlayer->fMoney(), before);
 }
 
+// A forced purchase takes all the money there is and no more: a player with 80 buys the gun
+// (100) and holds 0; a kill pays him 10; the host refuses the placement, and he is paid back the
+// 80 his money gave, not the price: 90, as the host holds him (80 and the 10). A purchase his
+// money covered comes back whole.
+TEST_F(LevelPlayerBot, ARefusedPlacementPaysBackOnlyWhatItsPurchaseTook)
+{
+    const tPlayerActionNodePtr node(new tPlayerActionNode(1, true));
+    mPlayer->fSetActionNode(node);
+    Ekr::tEntity* platform = fSite(0, 0, tVec3f(60.0f, 0.0f, 9.0f));
+    Ekr::Math::tMat3f placement = Ekr::Math::tMat3f::cIdentity;
+    placement.fSetTranslation(tVec3f(60.0f, 0.0f, 9.0f));
+    mPlayer->fSetMoney(80);
+    ASSERT_TRUE(mPlayer->fAttemptPurchase(100, true));
+    ASSERT_EQ(mPlayer->fMoney(), 0);
+    ASSERT_TRUE(tLevelPlayerBotWorld::fSpawnLoadoutTurret(*mPlayer, *platform, 0, placement));
+    mPlayer->fAddInGameMoney(10);
+
+    EXPECT_TRUE(TurretBuildActions::fTakeBack(*mPlayer, tNetPlaceTurretPayload::cActionKind, {60, 9}));
+    mSceneGraph->fTick(1.0f / 60.0f);
+    EXPECT_EQ(fTurretOn(*platform), nullptr);
+    EXPECT_EQ(mPlayer->fMoney(), 90);
+
+    mPlayer->fAddInGameMoney(10);
+    ASSERT_TRUE(mPlayer->fAttemptPurchase(100, true));
+    ASSERT_TRUE(tLevelPlayerBotWorld::fSpawnLoadoutTurret(*mPlayer, *platform, 0, placement));
+    EXPECT_TRUE(TurretBuildActions::fTakeBack(*mPlayer, tNetPlaceTurretPayload::cActionKind, {60, 9}));
+    EXPECT_EQ(mPlayer->fMoney(), 100);
+}
+
 // Two players bought one site, each before his machine heard of the other's turret: of the two
 // the player with the lower network id wins the site on every machine. Here the loser's own
 // cannon stands (numbered 3000 below his id, as the winner's gun is on the winner's machine):
