@@ -398,8 +398,9 @@ void tPlayerBotSite::fUpdate(f32, tPlayerBot& bot)
             return;
         }
     }
-    // Forced: bought even when the money is short.
-    if (!bot.fPlayer().fAttemptPurchase(chosen.mOption->mCost, true))
+    // Forced: bought even when the money is short; but where another machine checks the
+    // purchase against the seat's money there, only what the money pays (it would be refused).
+    if (!bot.fPlayer().fAttemptPurchase(chosen.mOption->mCost, !bot.fWorld().fPurchasesCheckedElsewhere()))
     {
         return;
     }

@@ -107,6 +107,10 @@ public:
     // with the owner's match). A player does nothing more then, so that what both machines sum
     // up of the match is one match.
     virtual bool fMatchDecided() const { return false; }
+    // Another machine decides what this one's purchases cost (a networked match's copy, whose
+    // host checks every build against the seat's money there): a purchase the money cannot pay
+    // would only be refused there.
+    virtual bool fPurchasesCheckedElsewhere() const { return false; }
     // Spawns a test unit of the option (for kind 0 the hero configuration's loadout turret of the
     // slot, for kind 1 the hero's own unit), fills the option's size, price and weapons (those of
     // station 0, at most two) and deletes the unit; false when nothing could be spawned.
@@ -162,7 +166,10 @@ public:
     // nowhere and pays nothing for (as a machine that lies would): two placements of that
     // turret, a sale of a turret of another player (or of none) and an upgrade of its first
     // track at its price; true when told.
-    virtual bool fTellUnmadeBuilds(tPlayer&, const std::vector<Ekr::tEntity*>& /*sites*/) const { return false; }
+    virtual bool fTellUnmadeBuilds(tPlayer&, const std::vector<Ekr::tEntity*>& /*sites*/) const
+    {
+        return false;
+    }
     // Spawns the hero-bot scene below the level and hands it the player and the hero; null when
     // the scene or its hero bot is missing.
     virtual Ekr::tRefCounterPtr<Ekr::tEntity> fSpawnHeroBot(tPlayer&, Ekr::tEntity& /*hero*/) const

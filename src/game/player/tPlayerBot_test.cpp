@@ -118,6 +118,7 @@ public:
     }
     bool fIsTurret(Ekr::tEntity&) const override { return true; }
     bool fMatchDecided() const override { return mDecided; }
+    bool fPurchasesCheckedElsewhere() const override { return mCheckedElsewhere; }
     bool fTryToSell(tPlayer&, Ekr::tEntity& turret) const override
     {
         mLog.push_back(std::string(mRefuseSale ? "refuse sale on " : "sell on ") +
@@ -172,6 +173,7 @@ public:
     std::set<const Ekr::tEntity*> mTaken;
     bool mRefusePlacing = false;
     bool mDecided = false;
+    bool mCheckedElsewhere = false;
     bool mRefuseSale = false;
     mutable std::vector<const Ekr::tEntity*> mPlaced;
     mutable std::map<const Ekr::tEntity*, const Ekr::tEntity*> mTurretSite;
@@ -260,6 +262,24 @@ TEST_F(PlayerBot, ABotDoesNothingOnceTheMatchIsDecided)
     EXPECT_FLOAT_EQ(fSpent(), 300.0f);
 }
 
+// Where another machine checks the seat's purchases (a networked match's copy), a purchase the
+// money cannot pay would be refused there: the bot buys only what its 100 pays, the slot-1 turret
+// (300) not at all, until its money reaches the price.
+TEST_F(PlayerBot, WhereAnotherMachineChecksItsPurchasesTheBotBuysOnlyWhatItsMoneyPays)
+{
+    mWorld.mUnits = {{1, cInfantry, tVec3f(0.0f, 0.0f, 9.99f)}};
+    mWorld.mCheckedElsewhere = true;
+    const tPlayerBotPtr bot(new tPlayerBot(*mPlayer));
+    bot->fTick(0.033f);
+    EXPECT_FLOAT_EQ(fSpent(), 0.0f);
+    EXPECT_EQ(mPlayer->fMoney(), 100);
+    EXPECT_FALSE(bot->fSites()[0].mCurrent.mOption);
+    mPlayer->fSetMoney(300);
+    bot->fTick(0.033f);
+    EXPECT_FLOAT_EQ(fSpent(), 300.0f);
+    EXPECT_EQ(mPlayer->fMoney(), 0);
+}
+
 // A vehicle arriving 25 from the large site makes slot 3 the best (1 + 50): it is bought at once
 // and the plan sells the standing turret first; the build waits until the sold turret has left
 // the mount. A destroyed turret is forgotten and its site buys again.
@@ -305,8 +325,8 @@ TEST_F(PlayerBot, QueuedStepsWaitForTheWorld)
     bot->fTick(0.033f);
     bot->fTick(0.033f);
     EXPECT_EQ(bot->fQueuedCommands(), 2u) << "both sites planned; the first waits";
-    EXPECT_EQ(mWorld.mLog, (std::vector<std::string>{"sites 0", "hold site 0", "hold site 1", "place 1 on site 0",
-                                                     "place 1 on site 0"}));
+    EXPECT_EQ(mWorld.mLog, (std::vector<std::string>{"sites 0", "hold site 0", "hold site 1",
+                                                     "place 1 on site 0", "place 1 on site 0"}));
     mWorld.mRefusePlacing = false;
     bot->fTick(0.033f);
     EXPECT_EQ(mWorld.mLog.back(), "place 1 on site 0");

@@ -3,6 +3,7 @@
 #include "game/camera/tRTSCameraCursor.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/net/tNetBuildActionSync.hpp"
+#include "game/level/net/tNetLevelRoot.hpp"
 #include "game/level/net/tNetObjectRegistry.hpp"
 #include "game/level/tPlayerActionNode.hpp"
 #include "game/world/tBuildSiteLogic.hpp"
@@ -176,6 +177,12 @@ bool tLevelPlayerBotWorld::fMatchDecided() const
 {
     const tLevelLogic* const level = tLevelLogic::fCurrent();
     return level != nullptr && (level->mMatchEnded != 0 || level->fFollowingEndHeld());
+}
+
+bool tLevelPlayerBotWorld::fPurchasesCheckedElsewhere() const
+{
+    const tLevelLogic* const level = tLevelLogic::fCurrent();
+    return level != nullptr && level->fNetLevelRoot() != nullptr && !level->fNetLevelRoot()->fOwnsLevel();
 }
 
 std::vector<tPlayerBotWorld::tSite> tLevelPlayerBotWorld::fSites(s32 team) const

@@ -51,6 +51,7 @@ public:
 
     std::vector<tSite> fSites(Ekr::s32 team) const override;
     bool fMatchDecided() const override;
+    bool fPurchasesCheckedElsewhere() const override;
     // The option's test unit read (size, price, weapons) and deleted; false without one.
     bool fReadOption(tPlayer& player, tPlayerBotOption& option) const override;
     void fAliveUnitPositions(Ekr::s32 team, Ekr::u32 type,
