@@ -349,6 +349,17 @@ tPlayerBotCommandPtr tPlayerBot::fMakeReplacePlan(tPlayerBotSite& site, bool sel
     return tPlayerBotCommandPtr(plan.fGetRawPtr());
 }
 
+void tPlayerBot::fOnPlacementRefused(const Ekr::tEntity& site) noexcept
+{
+    for (tPlayerBotSite& own : mSites)
+    {
+        if (own.mSite.fGetRawPtr() == &site)
+        {
+            own.mRefused = true;
+        }
+    }
+}
+
 void tPlayerBotSite::fUpdate(f32, tPlayerBot& bot)
 {
     if (mTurret && !bot.fWorld().fIsPlaced(*mTurret))
@@ -368,7 +379,7 @@ void tPlayerBotSite::fUpdate(f32, tPlayerBot& bot)
     {
         bot.fNoteTakeOver();
     }
-    if (mOptions.empty())
+    if (mOptions.empty() || mRefused)
     {
         return;
     }

@@ -214,6 +214,9 @@ struct tPlayerBotSite
     Ekr::tRefCounterPtr<Ekr::tEntity> mLeaving;
     // The turret an upgrade was last made or told for.
     Ekr::tRefCounterPtr<Ekr::tEntity> mUpgraded;
+    // The match's host refused a placement here: this machine misjudges what the seat may buy,
+    // and the site buys nothing more.
+    bool mRefused = false;
 };
 
 // Places the site's current option; sells the turret the bot placed on the site.
@@ -295,6 +298,8 @@ public:
     tPlayerBotCommandPtr fMakeReplacePlan(tPlayerBotSite& site, bool sellFirst);
 
     std::vector<tPlayerBotSite>& fSites() noexcept { return mSites; }
+    // The match's host refused the bot's placement on the site: it buys nothing more there.
+    void fOnPlacementRefused(const Ekr::tEntity& site) noexcept;
     const std::vector<tPlayerBotOptionPtr>& fOptions(Ekr::u32 kind) const noexcept
     {
         return mOptionLists[kind];

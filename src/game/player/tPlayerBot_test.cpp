@@ -280,6 +280,19 @@ TEST_F(PlayerBot, WhereAnotherMachineChecksItsPurchasesTheBotBuysOnlyWhatItsMone
     EXPECT_EQ(mPlayer->fMoney(), 0);
 }
 
+// A site whose placement the match's host refused buys nothing more, whatever the money: the
+// bot's machine misjudges what the seat may buy; the other site still buys.
+TEST_F(PlayerBot, ASiteWhosePlacementTheHostRefusedBuysNothingMore)
+{
+    mWorld.mUnits = {{1, cInfantry, tVec3f(0.0f, 0.0f, 9.99f)}};
+    const tPlayerBotPtr bot(new tPlayerBot(*mPlayer));
+    bot->fOnPlacementRefused(*bot->fSites()[0].mSite);
+    mPlayer->fSetMoney(1000);
+    bot->fTick(0.033f);
+    EXPECT_FLOAT_EQ(fSpent(), 0.0f);
+    EXPECT_FALSE(bot->fSites()[0].mCurrent.mOption);
+}
+
 // A vehicle arriving 25 from the large site makes slot 3 the best (1 + 50): it is bought at once
 // and the plan sells the standing turret first; the build waits until the sold turret has left
 // the mount. A destroyed turret is forgotten and its site buys again.

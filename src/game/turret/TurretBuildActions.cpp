@@ -8,6 +8,7 @@
 #include "game/turret/tNetTurretSync.hpp"
 #include "game/turret/tTurretLogic.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerBot.hpp"
 #include "game/turret/tTurretServices.hpp"
 
 #include "engine/base/core/NumberConversion.hpp"
@@ -646,6 +647,10 @@ bool fTakeBack(tPlayer& player, u32 type, const tPositionKey& key)
     {
         // Its tree id and number stay taken: the host passed over both for the refused placement.
         const s32 paid = fTakeAway(player, *site, *standing);
+        if (tPlayerBot* const bot = player.fPlayerBot())
+        {
+            bot->fOnPlacementRefused(*site);
+        }
         fLogPrint(LOG_GROUP_NONE,
                   "The host refused this machine's turret placement at (%d, %d): the turret goes, paid back "
                   "(%d); money %d.\n",
