@@ -1596,14 +1596,14 @@ TEST(GameCoop, AClientWithAnotherTableValueIsRefusedAtTheJoinAndBothSaySo)
     {
         if (const pid_t id = hostId->load(); id > 0)
         {
-            ::kill(id, SIGKILL);
+            TestSupport::fSignalIfRunning(id, SIGKILL);
         }
     };
     const TestSupport::tChildResult client = TestSupport::fRunChild(clientRun);
     if (const pid_t id = hostId->load();
         id > 0 && hosting.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
     {
-        ::kill(id, SIGKILL);
+        TestSupport::fSignalIfRunning(id, SIGKILL);
     }
     const TestSupport::tChildResult host = hosting.get();
     SCOPED_TRACE("host:\n" + host.mErrors + "client:\n" + client.mErrors);
@@ -1781,7 +1781,7 @@ TEST(GameCoop, AClientTheHostDroppedSaysSoAndWhen)
     {
         if (const pid_t id = clientId->load(); id > 0)
         {
-            ::kill(id, SIGCONT);
+            TestSupport::fSignalIfRunning(id, SIGCONT);
         }
     };
     TestSupport::tChildRun hostRun = fCoopRun(hostTree, {"--host", std::to_string(port)});
@@ -1801,7 +1801,7 @@ TEST(GameCoop, AClientTheHostDroppedSaysSoAndWhen)
     {
         if (const pid_t id = clientId->load(); id > 0)
         {
-            ::kill(id, SIGSTOP);
+            TestSupport::fSignalIfRunning(id, SIGSTOP);
         }
     };
     const TestSupport::tChildResult client = TestSupport::fRunChild(clientRun);
@@ -1810,7 +1810,7 @@ TEST(GameCoop, AClientTheHostDroppedSaysSoAndWhen)
     SCOPED_TRACE("host:\n" + host.mErrors + "client:\n" + client.mErrors);
     EXPECT_EQ(host.fExitCode(), 0);
     EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"Co-op host: the client is gone from the match at "}), 1);
-    EXPECT_EQ(client.fExitCode(), 3);
+    EXPECT_EQ(client.fExitCode(), 3) << "status " << client.mStatus;
     std::smatch dropped;
     ASSERT_TRUE(
         std::regex_search(client.mErrors, dropped,

@@ -403,7 +403,7 @@ void fJoinAGameFromTheList(const GameTests::tXvfb& xvfb, const tPlace& place,
     {
         if (i != picked && *hostPids[i] > 0)
         {
-            ::kill(*hostPids[i], SIGTERM);
+            TestSupport::fSignalIfRunning(*hostPids[i], SIGTERM);
         }
         results.push_back(hosting[i].get());
         logs += "host " + hosts[i].mShown + ":\n" + results.back().mOutput + results.back().mErrors;
@@ -1553,7 +1553,7 @@ TEST_F(GameWindowCoop, APersonWhoJoinedSkipsTheDevLevelsFlyOver)
     // The host, left alone, would play its match to the end.
     if (*hostPid > 0)
     {
-        ::kill(*hostPid, SIGTERM);
+        TestSupport::fSignalIfRunning(*hostPid, SIGTERM);
     }
     const TestSupport::tChildResult host = hosting.get();
     SCOPED_TRACE("host:\n" + host.mOutput + host.mErrors + "window:\n" + client.mOutput + client.mErrors);

@@ -104,9 +104,14 @@ void fForget(pid_t pid) noexcept
     }
 }
 
-// Whether the program has ended, reaping it then (and forgetting it first, so that its group's
-// number is never ended once the system may give it to another); its status, or -1 when it was
-// not this process's to wait for.
+// Held from a program's last signal to its reaping: once reaped, its number (and its group's) may
+// be the system's to give to another program, which a late signal would then reach.
+std::mutex gReaping;
+
+// Whether the program has ended, reaping it then: what it started in its group is ended first,
+// while its own unreaped end still holds the group's number, and it is forgotten before it is
+// reaped, so that no signal of ours reaches a number the system may have given to another; its
+// status, or -1 when it was not this process's to wait for.
 bool fReapIfEnded(pid_t pid, int& status, bool block)
 {
     for (;;)
@@ -128,6 +133,8 @@ bool fReapIfEnded(pid_t pid, int& status, bool block)
         {
             return false;
         }
+        const std::lock_guard<std::mutex> reaping(gReaping);
+        ::kill(-pid, SIGKILL);
         fForget(pid);
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR)
         {
@@ -467,6 +474,23 @@ void fEndChildrenNow() noexcept
     }
 }
 
+bool fSignalIfRunning(pid_t pid, int signal) noexcept
+{
+    if (pid <= 0 || gChildrenOf.load() != ::getpid())
+    {
+        return false;
+    }
+    const std::lock_guard<std::mutex> reaping(gReaping);
+    for (const std::atomic<pid_t>& slot : gChildren)
+    {
+        if (slot.load() == pid)
+        {
+            return ::kill(pid, signal) == 0;
+        }
+    }
+    return false;
+}
+
 bool tChildResult::fExited() const noexcept
 {
     return mStatus != -1 && WIFEXITED(mStatus);
@@ -576,11 +600,6 @@ tChildResult fRunChild(const tChildRun& run)
         if (!ended)
         {
             status = fKillAndReap(pid);
-        }
-        else
-        {
-            // What it started in its group ends with it.
-            ::kill(-pid, SIGKILL);
         }
         result.mStatus = ended ? status : -1;
     }
@@ -702,10 +721,6 @@ int tServerProcess::fStop()
         if (!fWaitUntil(mPid, status, tClock::now() + std::chrono::seconds(10)))
         {
             status = fKillAndReap(mPid);
-        }
-        else
-        {
-            ::kill(-mPid, SIGKILL);
         }
         mPid = 0;
     }

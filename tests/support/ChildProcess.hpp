@@ -176,4 +176,9 @@ private:
 // reaped yet. Only calls that a signal handler may make: the test programs' time limit calls it
 // before it ends the program.
 void fEndChildrenNow() noexcept;
+
+// Sends the signal to a program this process started, unless it has been reaped (its number may
+// then be another program's): true when it was sent. A test that keeps a program's id to end it
+// later (a server beside a run) signals it through this, never with kill.
+bool fSignalIfRunning(pid_t pid, int signal) noexcept;
 } // namespace TestSupport

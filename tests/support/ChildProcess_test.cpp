@@ -5,7 +5,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <chrono>
+#include <csignal>
 #include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
 
 #include <sys/wait.h>
 
@@ -95,6 +100,42 @@ TEST(ChildProcess, TheNoticeComesOnceWhileTheProgramRuns)
     EXPECT_EQ(result.fExitCode(), 0) << "status " << result.mStatus;
     EXPECT_EQ(result.mOutput, "went\n");
     EXPECT_EQ(notices, 1);
+}
+
+// A kept id reaches the program while it runs, and nothing once it is reaped (the system may give
+// its number to another program then); what it left running in its group ends with it.
+TEST(ChildProcess, AKeptIdIsSignalledOnlyUntilTheProgramIsReaped)
+{
+    tChildRun run;
+    run.mProgram = "sh";
+    run.mArguments = {"-c", "sleep 30 >/dev/null 2>&1 & echo $$ $! >&2; exec sleep 30"};
+    pid_t kept = 0;
+    pid_t started = 0;
+    bool sent = false;
+    run.mOnErrorLine = [&](const std::string& line)
+    {
+        std::istringstream(line) >> kept >> started;
+        sent = fSignalIfRunning(kept, SIGTERM);
+    };
+    const tChildResult result = fRunChild(run);
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(result.fSignal(), SIGTERM) << "status " << result.mStatus;
+    EXPECT_FALSE(fSignalIfRunning(kept, SIGTERM));
+    EXPECT_FALSE(fSignalIfRunning(0, SIGTERM));
+
+    const std::filesystem::path left = "/proc/" + std::to_string(started);
+    const auto fRuns = [&]
+    {
+        std::ifstream status(left / "stat");
+        std::string pid, name, state;
+        return bool(status >> pid >> name >> state) && state != "Z";
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (fRuns() && std::chrono::steady_clock::now() < deadline)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(fRuns()) << "what the program started in its group still runs: " << left;
 }
 
 TEST(ServerProcess, StartsOnItsFirstLineAndEndsWhenItsInputCloses)
