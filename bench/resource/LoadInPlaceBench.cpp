@@ -21,6 +21,7 @@
 
 #include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
 #include "engine/resource/lip/tByteFile.hpp"
+#include "engine/resource/lip/tInternMemo.hpp"
 #include "engine/resource/lip/tLoadInPlaceFileBase.hpp"
 #include "engine/resource/lip/tLoadInPlaceReferences.hpp"
 #include "engine/resource/depot/tFolderResourceProvider.hpp"
@@ -723,7 +724,8 @@ const char* const cFormNames[cFormCount] = {"warm",
 // pass, without a depot: the least a load of every entry from one block could cost. Entries lie
 // in the package one after another, at offsets the format does not align, and an image is
 // relocated only in a 16-byte aligned block: each is copied to an aligned place of a second block
-// first (a copy is cheap beside a walk).
+// first (a copy is cheap beside a walk). The paths the entries name are interned through a memo
+// for the pass, as the depot's loads intern them.
 constexpr u32 cPackageSides = 4;
 const char* const cPackageSideNames[cPackageSides] = {"depot", "pread() an entry", "one read() of the file",
                                                       "one read(), every entry relocated"};
@@ -758,6 +760,9 @@ void fReadAndRelocate(const std::string& path, const std::vector<std::pair<u64, 
     ::close(file);
     static const tLoadInPlaceFileType cType{cSmallFile, 1, 1,
                                             &Rtti::fDescriptorOf<lip::tLoadInPlaceFileBase>};
+    // The paths the entries share are interned once for the pass, as the depot's loads do.
+    tInternMemo memo;
+    const tInternMemo::tScope memoScope(memo);
     tPinList pins;
     u8* at = images;
     for (const auto& [offset, length] : ranges)

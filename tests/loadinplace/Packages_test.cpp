@@ -646,7 +646,8 @@ TEST_F(Packages, EntriesAskedForWhileTheReaderIsIdleAreReadOnTheDepotsThread)
             }
             else
             {
-                EXPECT_EQ(resources[i]->fLoadFailure(), tResource::eLoadFailure::cReadFailed) << files[i].mName;
+                EXPECT_EQ(resources[i]->fLoadFailure(), tResource::eLoadFailure::cReadFailed)
+                    << files[i].mName;
             }
             resources[i]->fUnload();
         }
@@ -1033,6 +1034,65 @@ TEST_F(Packages, EntryImagesAreRelocatedOnTheReaderOnce)
 
     good->fUnload();
     EXPECT_FALSE(strings.fContains(goodName)) << "the unload released the reader's pins";
+    fUnregisterResourceType(cFile);
+}
+
+// Entries that name the same paths, loaded together on the depot's thread: each entry's path
+// is the one its text names, each holds one reference on it, and nothing else keeps one once
+// the loads are done (the depot remembers the paths its loads met only while loads are queued).
+TEST_F(Packages, PathsSharedByEntriesAreTheirOwnAndHeldOnlyByThem)
+{
+    constexpr Rtti::tClassId cFile = 0x7E57BE03;
+    fRegisterLoadInPlaceResourceType(cFile, {cFile, 1, 1, &Rtti::fDescriptorOf<lip::tLoadInPlaceFileBase>});
+    constexpr u32 cEntries = 40;
+    const std::string shared = "textures\\memo_shared.pngb";
+    const auto own = [](u32 i) { return "textures/memo_" + std::to_string(i % 3) + ".pngb"; };
+    std::vector<pak::tSourceFile> files;
+    for (u32 i = 0; i < cEntries; ++i)
+    {
+        lip::ImageWriter writer;
+        writer.fRoot<lip::tLoadInPlaceFileBase>();
+        writer.fFileHeader(cFile, 1);
+        writer.fPathEntry(shared);
+        writer.fPathEntry(own(i));
+        files.push_back({"memo/f" + std::to_string(i) + ".bin", writer.fFinish(), i});
+    }
+    fWritePackage("memo.sacb", files, false);
+    ASSERT_TRUE(fOpen("memo.sacb"));
+    const tFilePathPtr sharedPath(shared);
+    const tFilePathPtr ownPaths[] = {tFilePathPtr(own(0)), tFilePathPtr(own(1)), tFilePathPtr(own(2))};
+    tInternTable& paths = fPathInternTable();
+
+    std::vector<tResourcePtr> loads;
+    for (u32 i = 0; i < cEntries; ++i)
+    {
+        loads.push_back(mDepot.fQuery({cFile, tFilePathPtr(files[i].mName)}));
+        ASSERT_TRUE(loads.back());
+        loads.back()->fLoadDefault(nullptr);
+    }
+    EXPECT_TRUE(fEventually(
+        [&]
+        {
+            mDepot.fUpdateLoads();
+            return mDepot.fQueuedCount() == 0;
+        }));
+    for (u32 i = 0; i < cEntries; ++i)
+    {
+        ASSERT_TRUE(loads[i]->fIsLoaded()) << i;
+        const auto& file = *reinterpret_cast<const lip::tLoadInPlaceFileBase*>(loads[i]->fBuffer()->fData());
+        ASSERT_EQ(file.mFilePathPtrTable.fCount(), 2u);
+        EXPECT_EQ(file.mFilePathPtrTable[0].get()->fPathId(), sharedPath.fId()) << i;
+        EXPECT_EQ(file.mFilePathPtrTable[1].get()->fPathId(), ownPaths[i % 3].fId()) << i;
+    }
+    // The handles above and one pin an entry.
+    EXPECT_EQ(paths.fRefCount(sharedPath.fId()), 1 + static_cast<s32>(cEntries));
+    EXPECT_EQ(paths.fRefCount(ownPaths[1].fId()), 1 + static_cast<s32>(cEntries / 3));
+    for (const tResourcePtr& load : loads)
+    {
+        load->fUnload();
+    }
+    EXPECT_EQ(paths.fRefCount(sharedPath.fId()), 1);
+    EXPECT_EQ(paths.fRefCount(ownPaths[0].fId()), 1);
     fUnregisterResourceType(cFile);
 }
 

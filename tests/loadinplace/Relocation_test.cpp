@@ -2,6 +2,7 @@
 
 #include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/base/text/tStringPtr.hpp"
+#include "engine/resource/lip/tInternMemo.hpp"
 #include "engine/resource/lip/tPinList.hpp"
 #include "engine/resource/lip/tRelocator.hpp"
 #include "engine/rtti/tLoadInPlaceFactory.hpp"
@@ -13,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <optional>
 #include <ostream>
 
 namespace Ekr::TestRecords
@@ -41,50 +43,64 @@ void fSetWord(std::vector<u8>& bytes, u32 offset, u32 value)
 TEST(Relocation, WriterImageLoadsAndReadsInPlace)
 {
     const tTestImage written = fBuildTestImage();
-    tLoadedImage image(written.mBytes, cTestFileType);
-    ASSERT_EQ(image.fResult(), tLoadResult::cOk);
-    const tTestFile& file = fFile(image);
-
-    const tNode* node = file.mRoot.get();
-    ASSERT_NE(node, nullptr);
-    EXPECT_EQ(node->mClassId, cNodeId) << "the class id stays in the first word";
-    EXPECT_EQ(node->mValue, 11u);
-    ASSERT_EQ(file.mNodes.fCount(), 2u);
-    EXPECT_EQ(file.mNodes[0].get(), node);
-    const auto* derived = lip::cast<tDerivedNode>(file.mNodes[1].get());
-    ASSERT_NE(derived, nullptr);
-    EXPECT_EQ(derived->mExtra, 5u);
-    EXPECT_EQ(node->mNext.get(), &derived->base);
-    EXPECT_EQ(lip::cast<tDerivedNode>(node), nullptr);
-    EXPECT_EQ(lip::cast<tNode>(&derived->base), &derived->base);
-
-    // Three leaves share one datum; the pair's first points into the run, the second owns its leaf.
-    ASSERT_EQ(node->mLeaves.fCount(), 3u);
-    for (u32 i = 0; i < 3; ++i)
+    // Interned one by one, and through a memo of paths as the depot's loads intern them: the
+    // same ids, one pin each.
+    for (const bool memoised : {false, true})
     {
-        EXPECT_EQ(node->mLeaves[i].mTag, 100 + i);
-        EXPECT_EQ(*node->mLeaves[i].mData.get(), 0xDA7Au);
+        SCOPED_TRACE(memoised ? "paths through a memo" : "paths one by one");
+        tInternMemo memo;
+        std::optional<tInternMemo::tScope> scope;
+        if (memoised)
+        {
+            scope.emplace(memo);
+        }
+        tLoadedImage image(written.mBytes, cTestFileType);
+        scope.reset();
+        EXPECT_EQ(memo.fCount() != 0, memoised);
+        ASSERT_EQ(image.fResult(), tLoadResult::cOk);
+        const tTestFile& file = fFile(image);
+
+        const tNode* node = file.mRoot.get();
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->mClassId, cNodeId) << "the class id stays in the first word";
+        EXPECT_EQ(node->mValue, 11u);
+        ASSERT_EQ(file.mNodes.fCount(), 2u);
+        EXPECT_EQ(file.mNodes[0].get(), node);
+        const auto* derived = lip::cast<tDerivedNode>(file.mNodes[1].get());
+        ASSERT_NE(derived, nullptr);
+        EXPECT_EQ(derived->mExtra, 5u);
+        EXPECT_EQ(node->mNext.get(), &derived->base);
+        EXPECT_EQ(lip::cast<tDerivedNode>(node), nullptr);
+        EXPECT_EQ(lip::cast<tNode>(&derived->base), &derived->base);
+
+        // Three leaves share one datum; the pair's first points into the run, the second owns its leaf.
+        ASSERT_EQ(node->mLeaves.fCount(), 3u);
+        for (u32 i = 0; i < 3; ++i)
+        {
+            EXPECT_EQ(node->mLeaves[i].mTag, 100 + i);
+            EXPECT_EQ(*node->mLeaves[i].mData.get(), 0xDA7Au);
+        }
+        EXPECT_EQ(node->mPair[0].get(), &node->mLeaves[1]);
+        EXPECT_EQ(node->mPair[1].get()->mTag, 200u);
+        EXPECT_EQ(node->mPair[1].get()->mData.get(), node->mLeaves[0].mData.get());
+
+        // Strings and paths hold interned ids; one pin per field and table entry.
+        EXPECT_EQ(node->mName.fId(), tStringPtr("Gate Tower").fId());
+        EXPECT_EQ(derived->base.mName.fId(), node->mName.fId());
+        EXPECT_EQ(node->mFile.fId(), tFilePathPtr("data\\towers\\gate.tabb").fId());
+        EXPECT_EQ(derived->base.mFile.fId(), 0u) << "a null path stays null";
+        EXPECT_EQ(file.mTitle.get()->fStringId(), tStringPtr("Siege of Dellquist").fId());
+        EXPECT_EQ(file.base.mFilePathPtrTable[0].get()->fPathId(), tFilePathPtr("gui/flash/hud.swf").fId());
+        EXPECT_EQ(file.base.mResourceIdTable[0].get()->mClassId, Rtti::FixedId::tXmlFile);
+        EXPECT_EQ(file.base.mResourcePtrTable[0].get()->base.fPathId(), tFilePathPtr("art/gate.texb").fId());
+        EXPECT_EQ(image.fPins().fCount(), 3u + 4u);
+
+        // Run-time bytes are zeroed whatever the file held.
+        EXPECT_EQ(node->mScratch.mWords[0], 0u);
+        EXPECT_EQ(node->mScratch.mWords[1], 0u);
+        EXPECT_EQ(file.base.mNumSubResourcesLoadedSuccess, 0u);
+        EXPECT_EQ(lip::cast<tOther>(file.mOther.get())->mValue, 33u);
     }
-    EXPECT_EQ(node->mPair[0].get(), &node->mLeaves[1]);
-    EXPECT_EQ(node->mPair[1].get()->mTag, 200u);
-    EXPECT_EQ(node->mPair[1].get()->mData.get(), node->mLeaves[0].mData.get());
-
-    // Strings and paths hold interned ids; one pin per field and table entry.
-    EXPECT_EQ(node->mName.fId(), tStringPtr("Gate Tower").fId());
-    EXPECT_EQ(derived->base.mName.fId(), node->mName.fId());
-    EXPECT_EQ(node->mFile.fId(), tFilePathPtr("data\\towers\\gate.tabb").fId());
-    EXPECT_EQ(derived->base.mFile.fId(), 0u) << "a null path stays null";
-    EXPECT_EQ(file.mTitle.get()->fStringId(), tStringPtr("Siege of Dellquist").fId());
-    EXPECT_EQ(file.base.mFilePathPtrTable[0].get()->fPathId(), tFilePathPtr("gui/flash/hud.swf").fId());
-    EXPECT_EQ(file.base.mResourceIdTable[0].get()->mClassId, Rtti::FixedId::tXmlFile);
-    EXPECT_EQ(file.base.mResourcePtrTable[0].get()->base.fPathId(), tFilePathPtr("art/gate.texb").fId());
-    EXPECT_EQ(image.fPins().fCount(), 3u + 4u);
-
-    // Run-time bytes are zeroed whatever the file held.
-    EXPECT_EQ(node->mScratch.mWords[0], 0u);
-    EXPECT_EQ(node->mScratch.mWords[1], 0u);
-    EXPECT_EQ(file.base.mNumSubResourcesLoadedSuccess, 0u);
-    EXPECT_EQ(lip::cast<tOther>(file.mOther.get())->mValue, 33u);
 }
 
 TEST(Relocation, WriterSetsTheOwnerBitOnExactlyOnePointerPerRun)

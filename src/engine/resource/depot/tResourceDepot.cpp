@@ -291,6 +291,21 @@ void tResourceDepot::fRemove(tResource& resource)
 
 void tResourceDepot::fUpdateLoads()
 {
+    // The loads finished here share the depot's memo of paths; once nothing is queued (the
+    // level's files are in), its references go.
+    struct tMemoUse
+    {
+        explicit tMemoUse(tResourceDepot& depot) noexcept : mDepot(depot), mScope(depot.mInternMemo) {}
+        ~tMemoUse()
+        {
+            if (mDepot.mInternMemo.fCount() != 0 && mDepot.fQueuedCount() == 0)
+            {
+                mDepot.mInternMemo.fClear();
+            }
+        }
+        tResourceDepot& mDepot;
+        tInternMemo::tScope mScope;
+    } const memoUse(*this);
     const f64 budget = gTimingOverride ? gTimingMilliseconds.mValue : mBudgetMs + mCarryMs;
     const u32 step = gMaxResourcePerPriority.mValue;
     bool timeUp = false;

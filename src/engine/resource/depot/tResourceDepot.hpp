@@ -13,6 +13,7 @@
 #include "engine/base/containers/tHashTable.hpp"
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/resource/depot/tResourceProvider.hpp"
+#include "engine/resource/lip/tInternMemo.hpp"
 
 #include <functional>
 #include <string>
@@ -129,6 +130,9 @@ private:
     tResourceAddedEvent::tObserver mProviderObserver;
     tFileWriter mQueryLog;
     tClock mClock;
+    // The paths the loads of its updates interned, kept while anything is queued: the files of
+    // one level name the same few paths again and again. Let go once the queues are empty.
+    tInternMemo mInternMemo;
 };
 
 // A group of resources that must all be loaded, each asked to load as it is added.

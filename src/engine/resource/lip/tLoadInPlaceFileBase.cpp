@@ -1,5 +1,6 @@
 #include "engine/resource/lip/tLoadInPlaceFileBase.hpp"
 
+#include "engine/resource/lip/tInternMemo.hpp"
 #include "engine/resource/lip/tPinList.hpp"
 #include "engine/rtti/tClassTable.hpp"
 #include "engine/rtti/tLoadInPlaceFactory.hpp"
@@ -71,7 +72,9 @@ tLoadResult fInternPath(const lip::tLoadInPlaceString& raw, tWord& word, tPinLis
     {
         return tLoadResult::cBadText;
     }
-    const u32 id = tFilePathPtr::fInternId(text);
+    // A path met before in the same run of loads comes from the run's memo.
+    tInternMemo* memo = tInternMemo::fActive();
+    const u32 id = memo != nullptr ? memo->fInternPath(text) : tFilePathPtr::fInternId(text);
     if (!pins.fPinPathId(id))
     {
         return tLoadResult::cOutOfMemory;
@@ -99,26 +102,22 @@ tLoadResult fForEachEntry(const lip::Array<lip::Ptr<tEntry>>& table, tIntern&& i
 
 tLoadResult fInitRuntimeTables(lip::tLoadInPlaceFileBase& file, tPinList& pins) noexcept
 {
-    tLoadResult result =
-        fForEachEntry(file.mStringPtrTable, [&](lip::tLoadInPlaceStringPtr& entry)
-                      { return fInternString(entry.mRawString, entry.mStringPtr, pins); });
+    tLoadResult result = fForEachEntry(file.mStringPtrTable, [&](lip::tLoadInPlaceStringPtr& entry)
+                                       { return fInternString(entry.mRawString, entry.mStringPtr, pins); });
     if (result == tLoadResult::cOk)
     {
-        result =
-            fForEachEntry(file.mFilePathPtrTable, [&](lip::tLoadInPlaceFilePathPtr& entry)
-                          { return fInternPath(entry.mRawString, entry.mFilePathPtr, pins); });
+        result = fForEachEntry(file.mFilePathPtrTable, [&](lip::tLoadInPlaceFilePathPtr& entry)
+                               { return fInternPath(entry.mRawString, entry.mFilePathPtr, pins); });
     }
     if (result == tLoadResult::cOk)
     {
-        result =
-            fForEachEntry(file.mResourceIdTable, [&](lip::tLoadInPlaceResourceId& entry)
-                          { return fInternPath(entry.mRawPath, entry.mFilePathPtr, pins); });
+        result = fForEachEntry(file.mResourceIdTable, [&](lip::tLoadInPlaceResourceId& entry)
+                               { return fInternPath(entry.mRawPath, entry.mFilePathPtr, pins); });
     }
     if (result == tLoadResult::cOk)
     {
-        result = fForEachEntry(
-            file.mResourcePtrTable, [&](lip::tLoadInPlaceResourcePtr& entry)
-            { return fInternPath(entry.base.mRawPath, entry.base.mFilePathPtr, pins); });
+        result = fForEachEntry(file.mResourcePtrTable, [&](lip::tLoadInPlaceResourcePtr& entry)
+                               { return fInternPath(entry.base.mRawPath, entry.base.mFilePathPtr, pins); });
     }
     return result;
 }

@@ -6,6 +6,7 @@
 #include "engine/base/text/tStringPtr.hpp"
 #include "engine/resource/lip/lip.hpp"
 #include "engine/resource/lip/tConvexHull.hpp"
+#include "engine/resource/lip/tInternMemo.hpp"
 #include "engine/resource/lip/tPinList.hpp"
 #include "engine/rtti/tClassTable.hpp"
 #include "engine/rtti/tDescribe.hpp"
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <new>
 #include <string_view>
+#include <type_traits>
 
 namespace Ekr::lip
 {
@@ -1151,6 +1153,20 @@ tLoadResult fFixUpLoaded(u8* block, const tGrowableArray<u32>& fields, tPinList&
             if (!fRecordText(record->base, text))
             {
                 return tLoadResult::cBadText;
+            }
+            if constexpr (std::is_same_v<tHandle, tFilePathPtr>)
+            {
+                tInternMemo* memo = tInternMemo::fActive();
+                if (memo != nullptr)
+                {
+                    id = memo->fInternPath(text);
+                    if (!pins.fPinPathId(id))
+                    {
+                        return tLoadResult::cOutOfMemory;
+                    }
+                    std::memcpy(block + offset, &id, 4);
+                    continue;
+                }
             }
             if (!pins.fPin(tHandle(text), id))
             {
