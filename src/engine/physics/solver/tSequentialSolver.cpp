@@ -102,6 +102,9 @@ struct tLaneRow
     u32 mSlotA;
     u32 mSlotB;
     f32 mBaseDepth;
+    // The overlap where the substeps' moves so far leave it: measured by each relax pass, after
+    // its substep's move, for the next substep's pass.
+    f32 mDepth;
     f32 mNormalMass;
     f32 mTangentMass1;
     f32 mTangentMass2;
@@ -202,6 +205,7 @@ void fPrepareLanes(tLaneRow& lanes, tContactPoint& point, const tRigidBody& body
     lanes.mFriction = bodyA.fFriction();
 
     lanes.mBaseDepth = point.mDepth;
+    lanes.mDepth = point.mDepth;
     // Separated points without speculation neither keep nor take an impulse.
     lanes.mActive = point.mDepth >= 0.f || SolverDevVars::gSpeculate ? 1 : 0;
     if (lanes.mActive == 0)
@@ -290,8 +294,9 @@ inline void fWarmStart(const tLaneRow& row, tLaneBody* bodies) noexcept
 
 // One substep's pass on the row: normal, then friction. With the bias an overlap is worked off;
 // without it (relaxing) the point only stops approaching.
+template <bool tBias>
 inline void fSolveContact(tLaneRow& row, tLaneBody* bodies, const tSequentialSolver::tSoftness& soft,
-                          f32 substep, bool bias) noexcept
+                          f32 substep) noexcept
 {
     if (row.mActive == 0)
     {
@@ -307,15 +312,21 @@ inline void fSolveContact(tLaneRow& row, tLaneBody* bodies, const tSequentialSol
     // moved the two points apart since (nothing for a body that does not move). Worked from
     // the points' motion itself: the same sum through the arms crossed with the normal rounds
     // differently, by little, but always the same way, and lets a stack that does not sleep
-    // creep by most of a millimetre in 10 s.
-    tLanes moved = tLanes{0.f, 0.f, 0.f, 0.f};
-    moved += bodyA.mMoved.fGet() + fCross(bodyA.mTurned.fGet(), armA);
-    if (withB)
+    // creep by most of a millimetre in 10 s. The bodies move only between a substep's pass and
+    // its relax pass, so the relax pass measures it and the next substep's pass reuses it.
+    f32 depth = row.mDepth;
+    if (!tBias)
     {
-        const tLaneBody& bodyB = bodies[row.mSlotB];
-        moved -= bodyB.mMoved.fGet() + fCross(bodyB.mTurned.fGet(), armB);
+        tLanes moved = tLanes{0.f, 0.f, 0.f, 0.f};
+        moved += bodyA.mMoved.fGet() + fCross(bodyA.mTurned.fGet(), armA);
+        if (withB)
+        {
+            const tLaneBody& bodyB = bodies[row.mSlotB];
+            moved -= bodyB.mMoved.fGet() + fCross(bodyB.mTurned.fGet(), armB);
+        }
+        depth = row.mBaseDepth - fDot(normal, moved);
+        row.mDepth = depth;
     }
-    const f32 depth = row.mBaseDepth - fDot(normal, moved);
     // The approach along the normal: n . (linear + angular x arm) for each body, the turn's part
     // as angular . (arm x n).
     tLanes approach = normal * v.mLinearA + row.mTurnA.fGet() * v.mAngularA;
@@ -334,7 +345,7 @@ inline void fSolveContact(tLaneRow& row, tLaneBody* bodies, const tSequentialSol
     {
         target = depth / substep;
     }
-    else if (bias)
+    else if (tBias)
     {
         target = std::min(depth * soft.mBiasRate, tSequentialSolver::cMaxPushSpeed);
         massScale = soft.mMassScale;
@@ -646,7 +657,7 @@ void tSequentialSolver::fSolveUnit(u32 unit)
             }
             for (u32 i = 0; i < points; ++i)
             {
-                fSolveContact(rows[i], bodies, soft, substep, true);
+                fSolveContact<true>(rows[i], bodies, soft, substep);
             }
             for (tLaneBody& body : scratch.mBodies)
             {
@@ -658,7 +669,7 @@ void tSequentialSolver::fSolveUnit(u32 unit)
             }
             for (u32 i = 0; i < points; ++i)
             {
-                fSolveContact(rows[i], bodies, soft, substep, false);
+                fSolveContact<false>(rows[i], bodies, soft, substep);
             }
         }
     }
