@@ -280,7 +280,7 @@ inline void fApplyFrictionImpulse(f32 impulse1, f32 impulse2, const tLaneRow& ro
 
 // Applies the row's impulses as they are (none for a row without impulses, as a point apart
 // mostly is).
-inline void fWarmStart(const tLaneRow& row, tLaneBody* bodies) noexcept
+[[gnu::always_inline]] inline void fWarmStart(const tLaneRow& row, tLaneBody* bodies) noexcept
 {
     if (row.mNormalImpulse == 0.f && row.mFrictionImpulse[0] == 0.f && row.mFrictionImpulse[1] == 0.f)
     {
@@ -295,8 +295,9 @@ inline void fWarmStart(const tLaneRow& row, tLaneBody* bodies) noexcept
 // One substep's pass on the row: normal, then friction. With the bias an overlap is worked off;
 // without it (relaxing) the point only stops approaching.
 template <bool tBias>
-inline void fSolveContact(tLaneRow& row, tLaneBody* bodies, const tSequentialSolver::tSoftness& soft,
-                          f32 substep) noexcept
+[[gnu::always_inline]] inline void fSolveContact(tLaneRow& row, tLaneBody* bodies,
+                                                 const tSequentialSolver::tSoftness& soft,
+                                                 f32 substep) noexcept
 {
     if (row.mActive == 0)
     {
@@ -380,6 +381,59 @@ inline void fSolveContact(tLaneRow& row, tLaneBody* bodies, const tSequentialSol
     row.mFrictionImpulse[1] = new2;
     fApplyFrictionImpulse(new1 - old1, new2 - old2, row, bodies, v);
     v.fPut(row, bodies);
+}
+
+// The substeps of one solve (see the class). Built for any x86-64 processor and again for those
+// with AVX2, whose three-operand instructions need none of the register copies that the
+// two-operand ones make between the lanes' sums and products; the build contracts no
+// multiply-add, so both compute the same bits.
+#if defined(__x86_64__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void fRunSubsteps(tLaneRow* rows, u32 points, tLaneBody* bodies, u32 bodyCount, u32 substeps, f32 step) noexcept
+{
+    const f32 substep = step / static_cast<f32>(substeps);
+    const tSequentialSolver::tSoftness soft = tSequentialSolver::fContactSoftness(substep);
+    // The pre-step gave each body the whole step's gravity at once; the substeps take it in
+    // their shares instead, so that each share meets the support that carries it.
+    for (u32 b = 0; b < bodyCount; ++b)
+    {
+        if (bodies[b].mMoves != 0)
+        {
+            bodies[b].mLinear.mValue[1] -= bodies[b].mBody->fGravity() * step;
+        }
+    }
+    for (u32 pass = 0; pass < substeps; ++pass)
+    {
+        for (u32 b = 0; b < bodyCount; ++b)
+        {
+            if (bodies[b].mMoves != 0)
+            {
+                bodies[b].mLinear.mValue[1] += bodies[b].mBody->fGravity() * substep;
+            }
+        }
+        for (u32 i = 0; i < points; ++i)
+        {
+            fWarmStart(rows[i], bodies);
+        }
+        for (u32 i = 0; i < points; ++i)
+        {
+            fSolveContact<true>(rows[i], bodies, soft, substep);
+        }
+        for (u32 b = 0; b < bodyCount; ++b)
+        {
+            tLaneBody& body = bodies[b];
+            if (body.mMoves != 0)
+            {
+                body.mMoved.fSet(body.mMoved.fGet() + body.mLinear.fGet() * substep);
+                body.mTurned.fSet(body.mTurned.fGet() + body.mAngular.fGet() * substep);
+            }
+        }
+        for (u32 i = 0; i < points; ++i)
+        {
+            fSolveContact<false>(rows[i], bodies, soft, substep);
+        }
+    }
 }
 
 // Writes the row's impulses back to its point, the friction as the point's friction vector.
@@ -630,48 +684,7 @@ void tSequentialSolver::fSolveUnit(u32 unit)
     }
     else
     {
-        const f32 step = 1.f / mInverseStep;
-        const f32 substep = step / static_cast<f32>(substeps);
-        const tSoftness soft = fContactSoftness(substep);
-        // The pre-step gave each body the whole step's gravity at once; the substeps take it in
-        // their shares instead, so that each share meets the support that carries it.
-        for (tLaneBody& body : scratch.mBodies)
-        {
-            if (body.mMoves != 0)
-            {
-                body.mLinear.mValue[1] -= body.mBody->fGravity() * step;
-            }
-        }
-        for (u32 pass = 0; pass < substeps; ++pass)
-        {
-            for (tLaneBody& body : scratch.mBodies)
-            {
-                if (body.mMoves != 0)
-                {
-                    body.mLinear.mValue[1] += body.mBody->fGravity() * substep;
-                }
-            }
-            for (u32 i = 0; i < points; ++i)
-            {
-                fWarmStart(rows[i], bodies);
-            }
-            for (u32 i = 0; i < points; ++i)
-            {
-                fSolveContact<true>(rows[i], bodies, soft, substep);
-            }
-            for (tLaneBody& body : scratch.mBodies)
-            {
-                if (body.mMoves != 0)
-                {
-                    body.mMoved.fSet(body.mMoved.fGet() + body.mLinear.fGet() * substep);
-                    body.mTurned.fSet(body.mTurned.fGet() + body.mAngular.fGet() * substep);
-                }
-            }
-            for (u32 i = 0; i < points; ++i)
-            {
-                fSolveContact<false>(rows[i], bodies, soft, substep);
-            }
-        }
+        fRunSubsteps(rows, points, bodies, scratch.mBodies.fCount(), substeps, 1.f / mInverseStep);
     }
     for (u32 i = 0; i < points; ++i)
     {
