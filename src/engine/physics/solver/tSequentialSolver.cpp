@@ -102,6 +102,9 @@ struct tLaneRow
     u32 mSlotA;
     u32 mSlotB;
     f32 mBaseDepth;
+    // The overlap where the substeps' moves so far leave it: measured by each relax pass, after
+    // its substep's move, for the next substep's pass.
+    f32 mDepth;
     f32 mNormalMass;
     f32 mTangentMass1;
     f32 mTangentMass2;
@@ -202,6 +205,7 @@ void fPrepareLanes(tLaneRow& lanes, tContactPoint& point, const tRigidBody& body
     lanes.mFriction = bodyA.fFriction();
 
     lanes.mBaseDepth = point.mDepth;
+    lanes.mDepth = point.mDepth;
     // Separated points without speculation neither keep nor take an impulse.
     lanes.mActive = point.mDepth >= 0.f || SolverDevVars::gSpeculate ? 1 : 0;
     if (lanes.mActive == 0)
@@ -276,7 +280,7 @@ inline void fApplyFrictionImpulse(f32 impulse1, f32 impulse2, const tLaneRow& ro
 
 // Applies the row's impulses as they are (none for a row without impulses, as a point apart
 // mostly is).
-inline void fWarmStart(const tLaneRow& row, tLaneBody* bodies) noexcept
+[[gnu::always_inline]] inline void fWarmStart(const tLaneRow& row, tLaneBody* bodies) noexcept
 {
     if (row.mNormalImpulse == 0.f && row.mFrictionImpulse[0] == 0.f && row.mFrictionImpulse[1] == 0.f)
     {
@@ -290,8 +294,10 @@ inline void fWarmStart(const tLaneRow& row, tLaneBody* bodies) noexcept
 
 // One substep's pass on the row: normal, then friction. With the bias an overlap is worked off;
 // without it (relaxing) the point only stops approaching.
-inline void fSolveContact(tLaneRow& row, tLaneBody* bodies, const tSequentialSolver::tSoftness& soft,
-                          f32 substep, bool bias) noexcept
+template <bool tBias>
+[[gnu::always_inline]] inline void fSolveContact(tLaneRow& row, tLaneBody* bodies,
+                                                 const tSequentialSolver::tSoftness& soft,
+                                                 f32 substep) noexcept
 {
     if (row.mActive == 0)
     {
@@ -307,15 +313,21 @@ inline void fSolveContact(tLaneRow& row, tLaneBody* bodies, const tSequentialSol
     // moved the two points apart since (nothing for a body that does not move). Worked from
     // the points' motion itself: the same sum through the arms crossed with the normal rounds
     // differently, by little, but always the same way, and lets a stack that does not sleep
-    // creep by most of a millimetre in 10 s.
-    tLanes moved = tLanes{0.f, 0.f, 0.f, 0.f};
-    moved += bodyA.mMoved.fGet() + fCross(bodyA.mTurned.fGet(), armA);
-    if (withB)
+    // creep by most of a millimetre in 10 s. The bodies move only between a substep's pass and
+    // its relax pass, so the relax pass measures it and the next substep's pass reuses it.
+    f32 depth = row.mDepth;
+    if (!tBias)
     {
-        const tLaneBody& bodyB = bodies[row.mSlotB];
-        moved -= bodyB.mMoved.fGet() + fCross(bodyB.mTurned.fGet(), armB);
+        tLanes moved = tLanes{0.f, 0.f, 0.f, 0.f};
+        moved += bodyA.mMoved.fGet() + fCross(bodyA.mTurned.fGet(), armA);
+        if (withB)
+        {
+            const tLaneBody& bodyB = bodies[row.mSlotB];
+            moved -= bodyB.mMoved.fGet() + fCross(bodyB.mTurned.fGet(), armB);
+        }
+        depth = row.mBaseDepth - fDot(normal, moved);
+        row.mDepth = depth;
     }
-    const f32 depth = row.mBaseDepth - fDot(normal, moved);
     // The approach along the normal: n . (linear + angular x arm) for each body, the turn's part
     // as angular . (arm x n).
     tLanes approach = normal * v.mLinearA + row.mTurnA.fGet() * v.mAngularA;
@@ -334,7 +346,7 @@ inline void fSolveContact(tLaneRow& row, tLaneBody* bodies, const tSequentialSol
     {
         target = depth / substep;
     }
-    else if (bias)
+    else if (tBias)
     {
         target = std::min(depth * soft.mBiasRate, tSequentialSolver::cMaxPushSpeed);
         massScale = soft.mMassScale;
@@ -369,6 +381,59 @@ inline void fSolveContact(tLaneRow& row, tLaneBody* bodies, const tSequentialSol
     row.mFrictionImpulse[1] = new2;
     fApplyFrictionImpulse(new1 - old1, new2 - old2, row, bodies, v);
     v.fPut(row, bodies);
+}
+
+// The substeps of one solve (see the class). Built for any x86-64 processor and again for those
+// with AVX2, whose three-operand instructions need none of the register copies that the
+// two-operand ones make between the lanes' sums and products; the build contracts no
+// multiply-add, so both compute the same bits.
+#if defined(__x86_64__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void fRunSubsteps(tLaneRow* rows, u32 points, tLaneBody* bodies, u32 bodyCount, u32 substeps, f32 step) noexcept
+{
+    const f32 substep = step / static_cast<f32>(substeps);
+    const tSequentialSolver::tSoftness soft = tSequentialSolver::fContactSoftness(substep);
+    // The pre-step gave each body the whole step's gravity at once; the substeps take it in
+    // their shares instead, so that each share meets the support that carries it.
+    for (u32 b = 0; b < bodyCount; ++b)
+    {
+        if (bodies[b].mMoves != 0)
+        {
+            bodies[b].mLinear.mValue[1] -= bodies[b].mBody->fGravity() * step;
+        }
+    }
+    for (u32 pass = 0; pass < substeps; ++pass)
+    {
+        for (u32 b = 0; b < bodyCount; ++b)
+        {
+            if (bodies[b].mMoves != 0)
+            {
+                bodies[b].mLinear.mValue[1] += bodies[b].mBody->fGravity() * substep;
+            }
+        }
+        for (u32 i = 0; i < points; ++i)
+        {
+            fWarmStart(rows[i], bodies);
+        }
+        for (u32 i = 0; i < points; ++i)
+        {
+            fSolveContact<true>(rows[i], bodies, soft, substep);
+        }
+        for (u32 b = 0; b < bodyCount; ++b)
+        {
+            tLaneBody& body = bodies[b];
+            if (body.mMoves != 0)
+            {
+                body.mMoved.fSet(body.mMoved.fGet() + body.mLinear.fGet() * substep);
+                body.mTurned.fSet(body.mTurned.fGet() + body.mAngular.fGet() * substep);
+            }
+        }
+        for (u32 i = 0; i < points; ++i)
+        {
+            fSolveContact<false>(rows[i], bodies, soft, substep);
+        }
+    }
 }
 
 // Writes the row's impulses back to its point, the friction as the point's friction vector.
@@ -619,48 +684,7 @@ void tSequentialSolver::fSolveUnit(u32 unit)
     }
     else
     {
-        const f32 step = 1.f / mInverseStep;
-        const f32 substep = step / static_cast<f32>(substeps);
-        const tSoftness soft = fContactSoftness(substep);
-        // The pre-step gave each body the whole step's gravity at once; the substeps take it in
-        // their shares instead, so that each share meets the support that carries it.
-        for (tLaneBody& body : scratch.mBodies)
-        {
-            if (body.mMoves != 0)
-            {
-                body.mLinear.mValue[1] -= body.mBody->fGravity() * step;
-            }
-        }
-        for (u32 pass = 0; pass < substeps; ++pass)
-        {
-            for (tLaneBody& body : scratch.mBodies)
-            {
-                if (body.mMoves != 0)
-                {
-                    body.mLinear.mValue[1] += body.mBody->fGravity() * substep;
-                }
-            }
-            for (u32 i = 0; i < points; ++i)
-            {
-                fWarmStart(rows[i], bodies);
-            }
-            for (u32 i = 0; i < points; ++i)
-            {
-                fSolveContact(rows[i], bodies, soft, substep, true);
-            }
-            for (tLaneBody& body : scratch.mBodies)
-            {
-                if (body.mMoves != 0)
-                {
-                    body.mMoved.fSet(body.mMoved.fGet() + body.mLinear.fGet() * substep);
-                    body.mTurned.fSet(body.mTurned.fGet() + body.mAngular.fGet() * substep);
-                }
-            }
-            for (u32 i = 0; i < points; ++i)
-            {
-                fSolveContact(rows[i], bodies, soft, substep, false);
-            }
-        }
+        fRunSubsteps(rows, points, bodies, scratch.mBodies.fCount(), substeps, 1.f / mInverseStep);
     }
     for (u32 i = 0; i < points; ++i)
     {
