@@ -23,10 +23,6 @@ using namespace GameTests;
 constexpr int cWidth = 1280;
 constexpr int cHeight = 720;
 
-struct GameWindowRings : tWindowTest
-{
-    GameWindowRings() : tWindowTest(cWidth, cHeight) {}
-};
 constexpr double cPi = 3.14159265358979;
 
 // The players' top-down camera as the option file below fixes it: it starts at the level's camera
@@ -65,6 +61,21 @@ constexpr double cReach = 8.0;
 // Its one upgrade, on its range track (datatables/dev_hero.tab), adds three eighths to the
 // rifle's reach (datatables/upgrades.tab, column 11): 11.
 constexpr double cUpgradedReach = cReach * 1.375;
+
+// Each test on a display of its own, on a tree whose front end stays and whose player joins
+// without input, seen through the camera above; the person opens the ring of the road's first
+// site with a click where its pad shows.
+struct GameWindowRings : tWindowTest
+{
+    GameWindowRings() : tWindowTest(cWidth, cHeight)
+    {
+        mTree.fCopySampleTreeStayingInTheFrontEnd();
+        mTree.fWrite("join.ini", "Debug_Players_JoinWithoutInput = 1\n" + cWithoutPostEffects + cNearCamera);
+    }
+    const tGameTree mTree;
+    const int mSiteX = static_cast<int>(std::lround(fSeen(cSiteX, 0.2, cSiteZ)[0]));
+    const int mSiteY = static_cast<int>(std::lround(fSeen(cSiteX, 0.2, cSiteZ)[1]));
+};
 
 double fBrightness(const tRgb& pixel)
 {
@@ -115,12 +126,9 @@ int fPanelCells(const tFrame& frame, int top, int from, int to)
 // turret (the frame `hovered`, once the band has faded in: 60 frames).
 TEST_F(GameWindowRings, TheRingNamesItsOfferAndAHoveredTurretShowsItsReachOnTheGround)
 {
-    const tGameTree tree;
-    tree.fCopySampleTreeStayingInTheFrontEnd();
-    tree.fWrite("join.ini", "Debug_Players_JoinWithoutInput = 1\n" + cWithoutPostEffects + cNearCamera);
-    const std::array<double, 2> site = fSeen(cSiteX, 0.2, cSiteZ);
-    const int siteX = static_cast<int>(std::lround(site[0]));
-    const int siteY = static_cast<int>(std::lround(site[1]));
+    const tGameTree& tree = mTree;
+    const int siteX = mSiteX;
+    const int siteY = mSiteY;
     fs::path ring;
     fs::path away;
     fs::path hovered;
@@ -242,16 +250,10 @@ TEST_F(GameWindowRings, TheRingNamesItsOfferAndAHoveredTurretShowsItsReachOnTheG
 // its third row gives the reach with its unit.
 TEST_F(GameWindowRings, TheRingShowsItsOffersReachInTheFrameItOpens)
 {
-    const tGameTree tree;
-    tree.fCopySampleTreeStayingInTheFrontEnd();
-    tree.fWrite("join.ini", "Debug_Players_JoinWithoutInput = 1\n" + cWithoutPostEffects + cNearCamera);
-    const std::array<double, 2> site = fSeen(cSiteX, 0.2, cSiteZ);
-    const int siteX = static_cast<int>(std::lround(site[0]));
-    const int siteY = static_cast<int>(std::lround(site[1]));
     fs::path opened;
     int reach = -1;
     const tWindowedDevLevel match = fPlayTheDevLevelInAWindow(
-        fXvfb(), tree, cWidth, cHeight, 1,
+        fXvfb(), mTree, cWidth, cHeight, 1,
         [&](const tAtTheWindow& person)
         {
             const unsigned long before = fSavedFrameNumber(fNewestFrame(person.fFolder()));
@@ -276,7 +278,7 @@ TEST_F(GameWindowRings, TheRingShowsItsOffersReachInTheFrameItOpens)
                 }
             }
         },
-        std::pair{siteX, siteY});
+        std::pair{mSiteX, mSiteY});
     fExpectACleanRun(match);
     ASSERT_FALSE(opened.empty()) << "no frame shows the ring's offer\n" << match.mResult.mErrors;
     EXPECT_GE(reach, 6) << opened << ": the reach's unit as the ring opens";
