@@ -466,12 +466,14 @@ f32 tRTSCamera::fLowestZoom() const noexcept
 
 f32 tRTSCamera::fCurveAt(const Ekr::Effects::tKeyframeGraph& curve, f32 nearest, f32 zoom) const
 {
-    const f32 atZero = curve.fSample(nullptr, 0.0f).x;
-    if (zoom >= 0.0f || fLowestZoom() >= 0.0f)
+    if (zoom >= 0.0f)
     {
-        return zoom >= 0.0f ? curve.fSample(nullptr, zoom).x : atZero;
+        return curve.fSample(nullptr, zoom).x;
     }
-    return atZero + (nearest - atZero) * std::min(zoom / cNearestZoom, 1.0f);
+    // The zooms keep within the lowest zoom; one left below 0 from before the overview gives the
+    // overview's zoom-0 keys.
+    const f32 atZero = curve.fSample(nullptr, 0.0f).x;
+    return fLowestZoom() < 0.0f ? atZero + (nearest - atZero) * (zoom / cNearestZoom) : atZero;
 }
 
 void tRTSCamera::fZoomStep(const tVec2f& stick, f32 magnitude, bool wheel, f32 dt)

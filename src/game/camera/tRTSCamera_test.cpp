@@ -263,10 +263,37 @@ TEST_F(RTSCamera, TheWheelZoomsByNotchesPastTheStartViewToTheNearPlacementAndBac
         EXPECT_NEAR(tripod.mEye.y, step.mEyeHeight, 1e-2f) << notches;
     }
 
+    // The overview entered from the nearest placement takes its own keys (35 behind, the look-at
+    // point on the ground, the eye 70 up at zoom 0), and a notch out raises its eye a quarter of
+    // the way to 325; leaving it brings the nearest placement back.
+    mServices.mInput = tRTSCameraInput{};
+    mServices.mInput.mToggleOverview = true;
+    camera->fOnTick(1.0f / 60.0f);
+    ASSERT_TRUE(camera->fOverview());
+    settled(*camera, 0.0f);
+    {
+        const Ekr::Gfx::tTripod& tripod = camera->fTripod();
+        const tVec3f flat(tripod.mLookAt.x - tripod.mEye.x, 0.0f, tripod.mLookAt.z - tripod.mEye.z);
+        EXPECT_NEAR(flat.fLength(), 35.0f, 1e-2f);
+        EXPECT_NEAR(tripod.mLookAt.y, 0.0f, 1e-2f);
+        EXPECT_NEAR(tripod.mEye.y, 70.0f, 1e-2f);
+    }
+    settled(*camera, -1.0f);
+    EXPECT_NEAR(camera->fEyeZoom(), 0.25f, 1e-5f);
+    EXPECT_NEAR(camera->fTripod().mEye.y, 70.0f + 255.0f * 0.25f, 1e-2f);
+    mServices.mInput = tRTSCameraInput{};
+    mServices.mInput.mToggleOverview = true;
+    camera->fOnTick(1.0f / 60.0f);
+    ASSERT_FALSE(camera->fOverview());
+    settled(*camera, 0.0f);
+    EXPECT_NEAR(camera->fEyeZoom(), -0.25f, 1e-5f);
+    EXPECT_NEAR(camera->fTripod().mEye.y, 12.0f, 1e-2f);
+
     // A near key farther out than the zoom-0 key leaves that curve flat on the near leg.
     {
         const Ekr::tScopedDevVar distance{"Cameras_RTSCam_DistanceMin", "10"};
         const Ekr::tScopedDevVar lookAt{"Cameras_RTSCam_LookAtHeightMin", "0"};
+        const Ekr::tScopedDevVar eye{"Cameras_RTSCam_EyeHeightMin", "10"};
         const Ekr::tRefCounterPtr<tRTSCamera> close = fMake();
         close->fSetActive(true);
         settled(*close, 2.0f);
@@ -274,7 +301,7 @@ TEST_F(RTSCamera, TheWheelZoomsByNotchesPastTheStartViewToTheNearPlacementAndBac
         const tVec3f flat(tripod.mLookAt.x - tripod.mEye.x, 0.0f, tripod.mLookAt.z - tripod.mEye.z);
         EXPECT_NEAR(flat.fLength(), 10.0f, 1e-2f);
         EXPECT_NEAR(tripod.mLookAt.y, 0.0f, 1e-2f);
-        EXPECT_NEAR(tripod.mEye.y, 12.0f, 1e-2f);
+        EXPECT_NEAR(tripod.mEye.y, 10.0f, 1e-2f);
     }
     // The tilt-shift camera has no near leg.
     const Ekr::tRefCounterPtr<tRTSCamera> tiltShift = fMake(true);
