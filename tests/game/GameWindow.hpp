@@ -440,28 +440,43 @@ std::optional<fs::path> fFrameWhere(const tAtTheWindow& at, unsigned long frames
     return std::nullopt;
 }
 
-// The window point of a world point seen by the players' strategy camera at rest on the dev
-// level with the sample tree's defaults, looking at the ground point (lookX, lookZ) along the flat
-// direction (dirX, dirZ): the near placement (the distance 32 behind the point it looks at, that
-// point 10 above the ground and its eye 18 up: Cameras_RTSCam_DistanceMin, _LookAtHeightMin and
-// _EyeHeightMin; the level has no camera ground, so the ground is at 0), with a field of view of 60
-// degrees over the window's height (Cameras_Defaults_RTSFOV), its right the flat direction turned
-// a quarter to the left of world up (world -x when it looks along +z).
+// A placement of the players' strategy camera at rest on the dev level (the level has no camera
+// ground, so the ground is at 0): the point it looks at lies `mLookAtHeight` above the ground,
+// its eye `mEyeHeight` up and `mBack` behind that point along the flat view direction. By
+// default its start view, the near placement at zoom 0 (Cameras_RTSCam_DistanceMin,
+// _LookAtHeightMin and _EyeHeightMin: 32, 10 and 18).
+struct tStrategyPlacement
+{
+    double mBack = 32.0;
+    double mLookAtHeight = 10.0;
+    double mEyeHeight = 18.0;
+};
+// Its nearest, a notch of the mouse wheel in from the start view: Cameras_RTSCam_DistanceNear,
+// _LookAtHeightNear and _EyeHeightNear.
+constexpr tStrategyPlacement cNearestStrategyPlacement{12.0, 4.0, 12.0};
+
+// The window point of a world point seen by the players' strategy camera in that placement,
+// looking at the ground point (lookX, lookZ) along the flat direction (dirX, dirZ), with a field
+// of view of 60 degrees over the window's height (Cameras_Defaults_RTSFOV), its right the flat
+// direction turned a quarter to the left of world up (world -x when it looks along +z).
 struct tWindowPoint
 {
     int mX = 0;
     int mY = 0;
 };
 inline tWindowPoint fSeenByTheStrategyCameraAt(double lookX, double lookZ, double dirX, double dirZ, double x,
-                                               double y, double z, int width, int height)
+                                               double y, double z, int width, int height,
+                                               const tStrategyPlacement& placement = {})
 {
     const double flat = std::hypot(dirX, dirZ);
     const double fx = dirX / flat;
     const double fz = dirZ / flat;
-    const double eye[3] = {lookX - 32.0 * fx, 18.0, lookZ - 32.0 * fz};
-    const double along = std::hypot(32.0, 8.0);
-    const double forward[3] = {32.0 * fx / along, -8.0 / along, 32.0 * fz / along};
-    const double up[3] = {8.0 * fx / along, 32.0 / along, 8.0 * fz / along};
+    const double back = placement.mBack;
+    const double drop = placement.mEyeHeight - placement.mLookAtHeight;
+    const double eye[3] = {lookX - back * fx, placement.mEyeHeight, lookZ - back * fz};
+    const double along = std::hypot(back, drop);
+    const double forward[3] = {back * fx / along, -drop / along, back * fz / along};
+    const double up[3] = {drop * fx / along, back / along, drop * fz / along};
     const double rightAxis[3] = {-fz, 0.0, fx};
     const double to[3] = {x - eye[0], y - eye[1], z - eye[2]};
     const auto dot = [&](const double(&axis)[3])
@@ -477,10 +492,13 @@ inline tWindowPoint fSeenByTheStrategyCameraAt(double lookX, double lookZ, doubl
 
 // The same camera as a single player meets it: it starts at the level's camera point (5, 8, -8),
 // which looks 45 degrees down along +z, keeping the flat direction of the view and the point one
-// metre along it, (5, -7.29). So it looks from (5, 18, -39.29) at (5, 10, -7.29).
-inline tWindowPoint fSeenByTheStrategyCamera(double x, double y, double z, int width, int height)
+// metre along it, (5, -7.29). So it looks from (5, 18, -39.29) at (5, 10, -7.29) in its start
+// view.
+inline tWindowPoint fSeenByTheStrategyCamera(double x, double y, double z, int width, int height,
+                                             const tStrategyPlacement& placement = {})
 {
-    return fSeenByTheStrategyCameraAt(5.0, -8.0 + std::sqrt(0.5), 0.0, 1.0, x, y, z, width, height);
+    return fSeenByTheStrategyCameraAt(5.0, -8.0 + std::sqrt(0.5), 0.0, 1.0, x, y, z, width, height,
+                                      placement);
 }
 
 // What a person's run of the dev level in the game's window gave.

@@ -23,10 +23,6 @@ using namespace GameTests;
 constexpr int cWidth = 1280;
 constexpr int cHeight = 720;
 
-struct GameWindowRings : tWindowTest
-{
-    GameWindowRings() : tWindowTest(cWidth, cHeight) {}
-};
 constexpr double cPi = 3.14159265358979;
 
 // The players' top-down camera as the option file below fixes it: it starts at the level's camera
@@ -66,6 +62,21 @@ constexpr double cReach = 8.0;
 // rifle's reach (datatables/upgrades.tab, column 11): 11.
 constexpr double cUpgradedReach = cReach * 1.375;
 
+// Each test on a display of its own, on a tree whose front end stays and whose player joins
+// without input, seen through the camera above; the person opens the ring of the road's first
+// site with a click where its pad shows.
+struct GameWindowRings : tWindowTest
+{
+    GameWindowRings() : tWindowTest(cWidth, cHeight)
+    {
+        mTree.fCopySampleTreeStayingInTheFrontEnd();
+        mTree.fWrite("join.ini", "Debug_Players_JoinWithoutInput = 1\n" + cWithoutPostEffects + cNearCamera);
+    }
+    const tGameTree mTree;
+    const int mSiteX = static_cast<int>(std::lround(fSeen(cSiteX, 0.2, cSiteZ)[0]));
+    const int mSiteY = static_cast<int>(std::lround(fSeen(cSiteX, 0.2, cSiteZ)[1]));
+};
+
 double fBrightness(const tRgb& pixel)
 {
     return (pixel.mRed + pixel.mGreen + pixel.mBlue) / 3.0;
@@ -91,18 +102,33 @@ double fBrightestNear(const tFrame& frame, const std::array<double, 2>& at)
     return brightest;
 }
 
+// The ring's panel (gui/scripts/radialmenus/place_turret.nut) under the view's middle: 112
+// below it, 288 wide, its rows 36 apart from 4 below its top and 8 in from its left, in the
+// development font's 8 by 16 cells drawn twice as large. The first row names the offer,
+// "Turret" (the turret's unit id in the English texts), in white: six cells; the third gives
+// its reach, "Range 8 m", in grey: nine cells.
+constexpr int cPanelLeft = 640 - 144 + 8;
+constexpr int cNameTop = 360 + 112 + 4;
+constexpr int cRangeTop = cNameTop + 2 * 36;
+// The pixels of the font's strokes in the row's cells from `from` to `to` (the strokes show at
+// about 0.8 of their colour, the panel dark behind them).
+int fPanelCells(const tFrame& frame, int top, int from, int to)
+{
+    const auto stroke = [](const tRgb& pixel) {
+        return std::min({pixel.mRed, pixel.mGreen, pixel.mBlue}) >= 120;
+    };
+    return fCountIn(frame, cPanelLeft + 16 * from, top, cPanelLeft + 16 * to, top + 32, stroke);
+}
+
 // The person opens the site's ring with a click and reads it (the frame `ring`), buys its turret
 // with a click on the ring's choice, puts the pointer aside (the frame `away`: off the band, and far
 // enough from the window's edge not to scroll the view) and back on the
 // turret (the frame `hovered`, once the band has faded in: 60 frames).
 TEST_F(GameWindowRings, TheRingNamesItsOfferAndAHoveredTurretShowsItsReachOnTheGround)
 {
-    const tGameTree tree;
-    tree.fCopySampleTreeStayingInTheFrontEnd();
-    tree.fWrite("join.ini", "Debug_Players_JoinWithoutInput = 1\n" + cWithoutPostEffects + cNearCamera);
-    const std::array<double, 2> site = fSeen(cSiteX, 0.2, cSiteZ);
-    const int siteX = static_cast<int>(std::lround(site[0]));
-    const int siteY = static_cast<int>(std::lround(site[1]));
+    const tGameTree& tree = mTree;
+    const int siteX = mSiteX;
+    const int siteY = mSiteY;
     fs::path ring;
     fs::path away;
     fs::path hovered;
@@ -129,20 +155,10 @@ TEST_F(GameWindowRings, TheRingNamesItsOfferAndAHoveredTurretShowsItsReachOnTheG
     std::string error;
     tFrame menu;
     ASSERT_TRUE(fReadPngFrame(ring, menu, error)) << ring << ": " << error;
-    // The ring's panel (gui/scripts/radialmenus/place_turret.nut) under the view's middle: 112
-    // below it, 288 wide, its rows 36 apart from 4 below its top and 8 in from its left, in the
-    // development font's 8 by 16 cells drawn twice as large. The first row names the offer,
-    // "Turret" (the turret's unit id in the English texts), in white: six cells; the third gives
-    // its reach, "Range 8 m", in grey: nine cells.
-    const int left = 640 - 144 + 8;
-    const int nameTop = 360 + 112 + 4;
-    const int rangeTop = nameTop + 2 * 36;
-    // The font's strokes show at about 0.8 of their colour, the panel dark behind them.
-    const auto stroke = [](const tRgb& pixel) {
-        return std::min({pixel.mRed, pixel.mGreen, pixel.mBlue}) >= 120;
-    };
-    const auto cells = [&](int top, int from, int to)
-    { return fCountIn(menu, left + 16 * from, top, left + 16 * to, top + 32, stroke); };
+    const int left = cPanelLeft;
+    const int nameTop = cNameTop;
+    const int rangeTop = cRangeTop;
+    const auto cells = [&](int top, int from, int to) { return fPanelCells(menu, top, from, to); };
     EXPECT_GE(cells(nameTop, 0, 6), 60) << ring << ": the offer's name";
     EXPECT_EQ(cells(nameTop, 6, 17), 0) << ring << ": the offer's name is six letters";
     EXPECT_GE(cells(rangeTop, 8, 9), 6) << ring << ": the reach's unit";
@@ -227,5 +243,44 @@ TEST_F(GameWindowRings, TheRingNamesItsOfferAndAHoveredTurretShowsItsReachOnTheG
     }
     EXPECT_GE(lit, 12) << "the band's points brightened:" << seen << "\n" << away << "\n" << hovered;
     EXPECT_GE(unchanged, 12) << away << "\n" << hovered;
+}
+
+// The ring's reach is the offer's, known from the tables as the ring opens: the person opens the
+// site's ring with a click, and in the first frame (every frame saved) whose panel names the offer,
+// its third row gives the reach with its unit.
+TEST_F(GameWindowRings, TheRingShowsItsOffersReachInTheFrameItOpens)
+{
+    fs::path opened;
+    int reach = -1;
+    const tWindowedDevLevel match = fPlayTheDevLevelInAWindow(
+        fXvfb(), mTree, cWidth, cHeight, 1,
+        [&](const tAtTheWindow& person)
+        {
+            const unsigned long before = fSavedFrameNumber(fNewestFrame(person.fFolder()));
+            person.fClick();
+            for (unsigned long number = before + 1; number <= before + 120 && opened.empty(); ++number)
+            {
+                const fs::path frame = fFrameNumbered(person.fFolder(), number);
+                while (fSavedFrameNumber(fNewestFrame(person.fFolder())) < number &&
+                       !fWaitForFrameAfter(person.fFolder(), fNewestFrame(person.fFolder())).empty())
+                {
+                }
+                tFrame pixels;
+                std::string error;
+                if (!fReadPngFrame(frame, pixels, error))
+                {
+                    break;
+                }
+                if (fPanelCells(pixels, cNameTop, 0, 6) >= 60)
+                {
+                    opened = frame;
+                    reach = fPanelCells(pixels, cRangeTop, 8, 9);
+                }
+            }
+        },
+        std::pair{mSiteX, mSiteY});
+    fExpectACleanRun(match);
+    ASSERT_FALSE(opened.empty()) << "no frame shows the ring's offer\n" << match.mResult.mErrors;
+    EXPECT_GE(reach, 6) << opened << ": the reach's unit as the ring opens";
 }
 } // namespace GameWindowRingsTests

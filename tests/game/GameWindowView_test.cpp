@@ -220,10 +220,10 @@ constexpr int cTaps = 6;
 // the pointer where its ground point passes no unit or site (a unit coming under the pointer
 // stops the pan for a moment), six taps of D pan it to the screen's right (world -x: the crate
 // moves left by 7.3 pixels a metre at its depth of 21.4), then six taps of W forward (+z: the
-// crate moves down the screen); one notch of the wheel down zooms the camera out to its far
-// placement, where the crate shows half as wide nearer the middle, and a notch up brings it
-// back where it was. Each step's move of the crate's bounds is worked out from the camera's
-// placement before and after (the projection above), within 2.5 pixels.
+// crate moves down the screen); four notches of the wheel down (a quarter of the zoom each)
+// zoom the camera out to its far placement, where the crate shows half as wide nearer the
+// middle, and four up bring it back where it was. Each step's move of the crate's bounds is worked out from
+// the camera's placement before and after (the projection above), within 2.5 pixels.
 TEST_F(GameWindowView, TheStrategyCameraPansWithTheMovementKeysAndZoomsWithTheWheel)
 {
     const tXvfb& xvfb = fXvfb();
@@ -256,7 +256,10 @@ TEST_F(GameWindowView, TheStrategyCameraPansWithTheMovementKeysAndZoomsWithTheWh
                                       // The springs of distance and heights settle within two seconds.
                                       for (const char* button : {"5", "4"})
                                       {
-                                          person.fDo({"click", button});
+                                          for (int notch = 0; notch < 4; ++notch)
+                                          {
+                                              person.fDo({"click", button});
+                                          }
                                           person.fWaitFrames(120);
                                           (button[0] == '5' ? far : near) = fNewestFrame(person.fFolder());
                                       }
@@ -265,8 +268,8 @@ TEST_F(GameWindowView, TheStrategyCameraPansWithTheMovementKeysAndZoomsWithTheWh
     ASSERT_NO_FATAL_FAILURE(fExpectACleanRun(match));
     EXPECT_EQ(fLinesWith(result.mErrors, {"Input: key 68 (D) down"}), cTaps) << result.mErrors;
     EXPECT_EQ(fLinesWith(result.mErrors, {"Input: key 87 (W) down"}), cTaps) << result.mErrors;
-    EXPECT_EQ(fLinesWith(result.mErrors, {"Input: mouse wheel -120 at 250,100"}), 1) << result.mErrors;
-    EXPECT_EQ(fLinesWith(result.mErrors, {"Input: mouse wheel +120 at 250,100"}), 1) << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"Input: mouse wheel -120 at 250,100"}), 4) << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"Input: mouse wheel +120 at 250,100"}), 4) << result.mErrors;
 
     // Searched for about its worked-out place, clear of the HUD, the road and the goal box.
     const std::optional<tScreenBox> atStart = fThingOnTheGround(start, 140, 180, 26, 60);
@@ -527,3 +530,131 @@ TEST_F(GameWindowView, TheResultsScreenShowsTheDefeatAndItsButtonLeavesForTheFro
         << result.mErrors;
 }
 } // namespace
+
+// A window of 1280 x 720 on a display of its own.
+struct GameWindowViewLarge : tWindowTest
+{
+    GameWindowViewLarge() : tWindowTest(1280, 720) {}
+};
+
+// A notch of the mouse wheel up from the start view zooms the strategy camera in to its nearest
+// placement (the sample tree's camera settings, as it ships them), where a soldier of the first
+// wave stands more than 40 pixels tall at 1280 x 720. The soldiers walk the road's first leg
+// from the generator's spawn points (15, 0, -12.7 to -12) to (15, 0, -4) within a metre of its
+// middle (levels/dev/dev.ekrml). A soldier (units/soldier: 1.72 tall) is drawn with a red
+// torso, a box 0.86 to 1.45 up, 0.44 wide and 0.26 deep, between his head and dark legs: at a
+// place on the leg, in the columns of his middle, the torso's red fills the rows the box's
+// corners project to through the nearest placement (within 3 pixels, for his bob and his turn)
+// and no red lies just above or below them, so the soldier there is drawn as tall as he
+// projects: 40 rows or more at every place of the leg.
+TEST_F(GameWindowViewLarge, TheWheelZoomsInUntilASoldierStandsFortyPixelsTall)
+{
+    constexpr int cWidth = 1280;
+    constexpr int cHeight = 720;
+    const tXvfb& xvfb = fXvfb();
+    const tGameTree tree;
+    tree.fCopySampleTreeStayingInTheFrontEnd();
+    tree.fWrite("join.ini", "Debug_Players_JoinWithoutInput = 1\nRenderer_Settings_RenderShadowmaps = 0\n" +
+                                cWithoutPostEffects);
+    const auto seen = [&](double x, double y, double z)
+    { return fSeenByTheStrategyCamera(x, y, z, cWidth, cHeight, cNearestStrategyPlacement); };
+    struct tPlace
+    {
+        int mColumn = 0;
+        int mTorsoTop = 0;
+        int mTorsoBottom = 0;
+    };
+    std::vector<tPlace> places;
+    for (double z = -12.7; z <= -4.0; z += 0.1)
+    {
+        for (double x = 14.0; x <= 16.0; x += 0.1)
+        {
+            tPlace place{seen(x, 1.15, z).mX, cHeight, 0};
+            for (const double cx : {-0.22, 0.22})
+            {
+                for (const double cy : {0.86, 1.45})
+                {
+                    for (const double cz : {-0.13, 0.13})
+                    {
+                        const int row = seen(x + cx, cy, z + cz).mY;
+                        place.mTorsoTop = std::min(place.mTorsoTop, row);
+                        place.mTorsoBottom = std::max(place.mTorsoBottom, row);
+                    }
+                }
+            }
+            const int tall = seen(x, 0.0, z).mY - seen(x, 1.72, z).mY;
+            ASSERT_GE(tall, 40) << "a soldier at " << x << ", " << z << " projects " << tall << " rows tall";
+            ASSERT_TRUE(place.mColumn > 3 && place.mColumn < cWidth - 3) << x << ", " << z;
+            places.push_back(place);
+        }
+    }
+    const auto red = [](const tRgb& p)
+    { return p.mRed >= 50 && p.mRed > 2 * p.mGreen && p.mRed > 2 * p.mBlue; };
+    const auto showsASoldierAtAPlace = [&](const fs::path& path)
+    {
+        tFrame frame;
+        std::string error;
+        if (!fReadPngFrame(path, frame, error) || frame.mWidth != static_cast<std::uint32_t>(cWidth))
+        {
+            return false;
+        }
+        const auto redInRow = [&](const tPlace& place, int y)
+        {
+            if (y < 0 || y >= cHeight)
+            {
+                return false;
+            }
+            for (int x = place.mColumn - 2; x <= place.mColumn + 2; ++x)
+            {
+                if (red(frame.fAt(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y))))
+                {
+                    return true;
+                }
+            }
+            return false;
+        };
+        return std::any_of(places.begin(), places.end(),
+                           [&](const tPlace& place)
+                           {
+                               if (place.mTorsoBottom + 9 >= cHeight)
+                               {
+                                   return false;
+                               }
+                               for (int y = place.mTorsoTop + 3; y <= place.mTorsoBottom - 3; ++y)
+                               {
+                                   if (!redInRow(place, y))
+                                   {
+                                       return false;
+                                   }
+                               }
+                               for (int step = 4; step <= 9; ++step)
+                               {
+                                   if (redInRow(place, place.mTorsoTop - step) ||
+                                       redInRow(place, place.mTorsoBottom + step))
+                                   {
+                                       return false;
+                                   }
+                               }
+                               return true;
+                           });
+    };
+    std::optional<fs::path> tall;
+    const tWindowedDevLevel match =
+        fPlayTheDevLevelInAWindow(xvfb, tree, cWidth, cHeight, 3,
+                                  [&](const tAtTheWindow& person)
+                                  {
+                                      // Over open ground right of the road, clear of the window's edges.
+                                      person.fMoveTo(1000, 300);
+                                      person.fWaitFrames(10);
+                                      person.fDo({"click", "4"});
+                                      // The first wave readies for 15 s; its soldiers are on the leg some
+                                      // seconds later.
+                                      tall = fFrameWhere(person, 3000, showsASoldierAtAPlace);
+                                  });
+    fExpectACleanRun(match);
+    EXPECT_EQ(fLinesWith(match.mResult.mErrors, {"Input: mouse wheel +120 at 1000,300"}), 1)
+        << match.mResult.mErrors;
+    EXPECT_TRUE(tall) << "no saved frame shows a soldier's torso where it projects on the road's first leg "
+                         "through the nearest placement\n"
+                      << match.mResult.mErrors;
+}

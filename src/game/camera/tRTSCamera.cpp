@@ -39,6 +39,12 @@ Ekr::tDevVarFloat gRtsTiltLookAtHeightMin("Cameras_RTSCam_TiltShiftCam_LookAtHei
 Ekr::tDevVarFloat gRtsEyeHeight("Cameras_RTSCam_EyeHeight", 60.0f, -100.0f, 1000.0f, 1);
 Ekr::tDevVarFloat gRtsEyeHeightMin("Cameras_RTSCam_EyeHeightMin", 18.0f, -100.0f, 1000.0f, 1);
 Ekr::tDevVarFloat gRtsTiltEyeHeightMin("Cameras_RTSCam_TiltShiftCam_EyeHeightMin", 2.5f, -100.0f, 1000.0f, 1);
+// The near leg's end, below the zoom-0 keys: a soldier (1.72 tall) on the ground a few metres
+// ahead of the look-at point stands about 55 pixels tall at 720 lines, where the zoom-0
+// placement shows him 22 to 37 pixels tall on the dev level's road.
+Ekr::tDevVarFloat gRtsDistanceNear("Cameras_RTSCam_DistanceNear", 12.0f, 0.1f, 1000.0f, 1);
+Ekr::tDevVarFloat gRtsLookAtHeightNear("Cameras_RTSCam_LookAtHeightNear", 4.0f, -100.0f, 1000.0f, 1);
+Ekr::tDevVarFloat gRtsEyeHeightNear("Cameras_RTSCam_EyeHeightNear", 12.0f, -100.0f, 1000.0f, 1);
 Ekr::tDevVarFloat gRtsSpeedBumpTime("Cameras_RTSCam_SpeedBumpTime", 0.25f, 0.0f, 1.0f, 2);
 Ekr::tDevVarFloat gRtsSpeedBumpScale("Cameras_RTSCam_SpeedBumpScale", 0.0f, 0.0f, 1.0f, 2);
 Ekr::tDevVarFloat gRtsSuperSpeedScale("Cameras_RTSCam_SuperSpeedScale", 2.5f, 1.0f, 10.0f, 2);
@@ -236,6 +242,10 @@ void tRTSCamera::fSetNormalKeys()
     mLookAtHeightCurve.fAddKey(key(1.0f, gRtsLookAtHeight.mValue));
     mEyeHeightCurve.fAddKey(key(0.0f, mTiltShift ? gRtsTiltEyeHeightMin.mValue : gRtsEyeHeightMin.mValue));
     mEyeHeightCurve.fAddKey(key(1.0f, gRtsEyeHeight.mValue));
+    mHasNearLeg = !mTiltShift && !mBombDropper;
+    mNearestDistance = std::min(gRtsDistanceNear.mValue, mDistanceCurve.fSample(nullptr, 0.0f).x);
+    mNearestLookAtHeight = std::min(gRtsLookAtHeightNear.mValue, mLookAtHeightCurve.fSample(nullptr, 0.0f).x);
+    mNearestEyeHeight = std::min(gRtsEyeHeightNear.mValue, mEyeHeightCurve.fSample(nullptr, 0.0f).x);
     mFov = tCameraServices::fGet().fRTSFieldOfView(fPlayer());
     Ekr::u32 row = 0;
     if (tGamePostEffectManager* const effects = fPostEffectRow(row))
@@ -344,6 +354,8 @@ void tRTSCamera::fTickRTS(f32 dt)
             if (mOverview)
             {
                 mSavedEyeZoom = mEyeZoom;
+                // The overview's eye curve has no near leg.
+                mEyeZoom = std::max(mEyeZoom, 0.0f);
             }
             else
             {
@@ -381,7 +393,7 @@ void tRTSCamera::fTickRTS(f32 dt)
     const tVec3f eyeBefore = mTripod.mEye;
     fPan(pan, second, dt);
     fRotate(first.x, dt);
-    fZoomStep(first, firstMagnitude, dt);
+    fZoomStep(first, firstMagnitude, user && input.mKeyboardMouse, dt);
     fPlace();
     if (dt > 0.0f)
     {
@@ -447,24 +459,45 @@ void tRTSCamera::fStepHeightSpring(tSpring& spring, f32 target, f32 dt) const no
     spring.mImpulse = 0.0f;
 }
 
-void tRTSCamera::fZoomStep(const tVec2f& stick, f32 magnitude, f32 dt)
+f32 tRTSCamera::fLowestZoom() const noexcept
+{
+    return mHasNearLeg && !mOverview ? cNearestZoom : 0.0f;
+}
+
+f32 tRTSCamera::fCurveAt(const Ekr::Effects::tKeyframeGraph& curve, f32 nearest, f32 zoom) const
+{
+    if (zoom >= 0.0f)
+    {
+        return curve.fSample(nullptr, zoom).x;
+    }
+    // The zooms keep within the lowest zoom; one left below 0 from before the overview gives the
+    // overview's zoom-0 keys.
+    const f32 atZero = curve.fSample(nullptr, 0.0f).x;
+    return fLowestZoom() < 0.0f ? atZero + (nearest - atZero) * (zoom / cNearestZoom) : atZero;
+}
+
+void tRTSCamera::fZoomStep(const tVec2f& stick, f32 magnitude, bool wheel, f32 dt)
 {
     if (magnitude > 1e-4f)
     {
+        // A notch of the wheel is 120 of its delta: taken as a stick's rate over the frame, one
+        // notch would sweep the zooms from end to end, past every placement between them.
+        const f32 change = wheel ? stick.y / 120.0f * cZoomPerWheelNotch : stick.y * dt;
+        const f32 lowest = fLowestZoom();
         // The overview moves only its eye height.
-        const f32 change = stick.y * dt;
         if (!mOverview)
         {
-            mZoom = std::clamp(mZoom - change, 0.0f, 1.0f);
-            mLookAtZoom = std::clamp(mLookAtZoom - change, 0.0f, 1.0f);
+            mZoom = std::clamp(mZoom - change, lowest, 1.0f);
+            mLookAtZoom = std::clamp(mLookAtZoom - change, lowest, 1.0f);
         }
-        mEyeZoom = std::clamp(mEyeZoom - change, 0.0f, 1.0f);
+        mEyeZoom = std::clamp(mEyeZoom - change, lowest, 1.0f);
     }
     const f32 lookAtGround = fGroundOrZero(mGroundUnderLookAt);
     const f32 higherGround = std::max(lookAtGround, fGroundOrZero(mGroundUnderEye));
-    fStepHeightSpring(mLookAtHeight, mLookAtHeightCurve.fSample(nullptr, mLookAtZoom).x + lookAtGround, dt);
-    fStepHeightSpring(mDistance, mDistanceCurve.fSample(nullptr, mZoom).x, dt);
-    const f32 eyeTarget = mEyeHeightCurve.fSample(nullptr, mEyeZoom).x + higherGround;
+    fStepHeightSpring(mLookAtHeight,
+                      fCurveAt(mLookAtHeightCurve, mNearestLookAtHeight, mLookAtZoom) + lookAtGround, dt);
+    fStepHeightSpring(mDistance, fCurveAt(mDistanceCurve, mNearestDistance, mZoom), dt);
+    const f32 eyeTarget = fCurveAt(mEyeHeightCurve, mNearestEyeHeight, mEyeZoom) + higherGround;
     const f32 rate =
         mEyeRateStart + (mEyeRateEnd - mEyeRateStart) * std::min(mEyeElapsed / mEyeRampTime, 1.0f);
     mTripod.mEye.y += (dt / cRtsTick) * rate * (eyeTarget - mTripod.mEye.y);

@@ -9,6 +9,10 @@
 // the zoom) and the bomb-dropper camera (confined to the bomb-dropper box, with a drop
 // direction the first stick turns).
 //
+// The normal camera starts at zoom 0, its near placement, and may zoom in past it down to
+// cNearestZoom, along a near leg from the zoom-0 keys to the Cameras_RTSCam_*Near placement:
+// close enough to see a soldier clearly, while a level still opens on its start view.
+//
 // Every spring integrates in fixed 1/60 s sub-steps with a partial last step, so the feel does
 // not depend on the frame rate. What the camera asks of the player and the level goes through
 // tCameraServices.
@@ -48,6 +52,12 @@ public:
     bool fBombDropper() const noexcept { return mBombDropper; }
     bool fOverview() const noexcept { return mOverview; }
     bool fHoldUntilInput() const noexcept { return mHoldUntilInput; }
+    // The normal camera's zooms reach below 0 on its near leg; the overview, tilt-shift and
+    // bomb-dropper cameras keep to 0..1.
+    static constexpr Ekr::f32 cNearestZoom = -0.25f;
+    // A notch of the mouse wheel (120 of its delta) moves the zooms by this much: from the start
+    // view one notch in is the near placement, four out the far one.
+    static constexpr Ekr::f32 cZoomPerWheelNotch = 0.25f;
     Ekr::f32 fZoom() const noexcept { return mZoom; }
     Ekr::f32 fLookAtZoom() const noexcept { return mLookAtZoom; }
     Ekr::f32 fEyeZoom() const noexcept { return mEyeZoom; }
@@ -116,11 +126,19 @@ private:
         Ekr::f32 mValue = 0.0f;
     };
     void fSetNormalKeys();
+    // The lowest zoom the camera takes now: cNearestZoom for the normal camera outside the
+    // overview, 0 otherwise.
+    Ekr::f32 fLowestZoom() const noexcept;
+    // A curve's value at a zoom: below 0 (the normal camera outside the overview) along the near
+    // leg from its zoom-0 key to `nearest`.
+    Ekr::f32 fCurveAt(const Ekr::Effects::tKeyframeGraph& curve, Ekr::f32 nearest, Ekr::f32 zoom) const;
     void fSetOverviewKeys();
     void fSeedSprings();
     void fPan(Ekr::f32 magnitude, const Ekr::Math::tVec2f& direction, Ekr::f32 dt);
     void fRotate(Ekr::f32 stick, Ekr::f32 dt);
-    void fZoomStep(const Ekr::Math::tVec2f& stick, Ekr::f32 magnitude, Ekr::f32 dt);
+    // With `wheel` the stick's y is the mouse wheel's delta, which moves the zooms by notches;
+    // otherwise a stick's y moves them at its rate over dt.
+    void fZoomStep(const Ekr::Math::tVec2f& stick, Ekr::f32 magnitude, bool wheel, Ekr::f32 dt);
     void fStepHeightSpring(tSpring& spring, Ekr::f32 target, Ekr::f32 dt) const noexcept;
     void fPlace();
     void fTimedMove(Ekr::f32 dt);
@@ -162,6 +180,12 @@ private:
     Ekr::Effects::tKeyframeGraph mDistanceCurve{Ekr::Effects::tGraphValueType::cF32};
     Ekr::Effects::tKeyframeGraph mLookAtHeightCurve{Ekr::Effects::tGraphValueType::cF32};
     Ekr::Effects::tKeyframeGraph mEyeHeightCurve{Ekr::Effects::tGraphValueType::cF32};
+    // The near leg's ends at cNearestZoom: distance, look-at height and eye height, none
+    // farther than the curve's zoom-0 key (a near leg that would move out is flat).
+    bool mHasNearLeg = false;
+    Ekr::f32 mNearestDistance = 0.0f;
+    Ekr::f32 mNearestLookAtHeight = 0.0f;
+    Ekr::f32 mNearestEyeHeight = 0.0f;
     // The cached camera box and its four inward side planes (normal, offset: n . p + w).
     const Ekr::tEntity* mBox = nullptr;
     Ekr::Math::tVec4f mBoxPlanes[4];

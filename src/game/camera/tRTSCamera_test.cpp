@@ -219,6 +219,97 @@ TEST_F(RTSCamera, WithKeyboardAndMouseThePanStopsAndTheTurnStartsInLookMode)
     }
 }
 
+// The mouse wheel zooms by notches (120 of its delta, 0.25 of zoom each), from the start view at
+// zoom 0 in along the near leg to -0.25, where the keys are the near placement (12 behind, the
+// look-at point 4 up, the eye 12 up), and out to the far keys at 1 (80, 13, 60); the placement
+// the camera settles at is the keys' linear blend, worked here by hand.
+TEST_F(RTSCamera, TheWheelZoomsByNotchesPastTheStartViewToTheNearPlacementAndBack)
+{
+    const auto settled = [&](tRTSCamera& camera, f32 notches)
+    {
+        mServices.mInput = tRTSCameraInput{};
+        mServices.mInput.mKeyboardMouse = true;
+        mServices.mInput.mFirst = tVec2f(0.0f, 120.0f * notches);
+        camera.fOnTick(1.0f / 60.0f);
+        mServices.mInput.mFirst = tVec2f(0.0f, 0.0f);
+        for (int frame = 0; frame < 600; ++frame)
+        {
+            camera.fOnTick(1.0f / 60.0f);
+        }
+    };
+    const struct
+    {
+        f32 mNotches;
+        f32 mZoom, mDistance, mLookAtHeight, mEyeHeight;
+    } steps[] = {
+        {0.5f, -0.125f, 22.0f, 7.0f, 15.0f}, {1.0f, -0.25f, 12.0f, 4.0f, 12.0f},
+        {-1.0f, 0.0f, 32.0f, 10.0f, 18.0f},  {-2.0f, 0.5f, 56.0f, 11.5f, 39.0f},
+        {-3.0f, 1.0f, 80.0f, 13.0f, 60.0f},  {4.0f, 0.0f, 32.0f, 10.0f, 18.0f},
+        {9.0f, -0.25f, 12.0f, 4.0f, 12.0f},
+    };
+    const Ekr::tRefCounterPtr<tRTSCamera> camera = fMake();
+    camera->fSetActive(true);
+    f32 notches = 0.0f;
+    for (const auto& step : steps)
+    {
+        notches += step.mNotches;
+        settled(*camera, step.mNotches);
+        const Ekr::Gfx::tTripod& tripod = camera->fTripod();
+        const tVec3f flat(tripod.mLookAt.x - tripod.mEye.x, 0.0f, tripod.mLookAt.z - tripod.mEye.z);
+        EXPECT_NEAR(camera->fZoom(), step.mZoom, 1e-5f) << notches;
+        EXPECT_NEAR(camera->fEyeZoom(), step.mZoom, 1e-5f) << notches;
+        EXPECT_NEAR(flat.fLength(), step.mDistance, 1e-2f) << notches;
+        EXPECT_NEAR(tripod.mLookAt.y, step.mLookAtHeight, 1e-2f) << notches;
+        EXPECT_NEAR(tripod.mEye.y, step.mEyeHeight, 1e-2f) << notches;
+    }
+
+    // The overview entered from the nearest placement takes its own keys (35 behind, the look-at
+    // point on the ground, the eye 70 up at zoom 0), and a notch out raises its eye a quarter of
+    // the way to 325; leaving it brings the nearest placement back.
+    mServices.mInput = tRTSCameraInput{};
+    mServices.mInput.mToggleOverview = true;
+    camera->fOnTick(1.0f / 60.0f);
+    ASSERT_TRUE(camera->fOverview());
+    settled(*camera, 0.0f);
+    {
+        const Ekr::Gfx::tTripod& tripod = camera->fTripod();
+        const tVec3f flat(tripod.mLookAt.x - tripod.mEye.x, 0.0f, tripod.mLookAt.z - tripod.mEye.z);
+        EXPECT_NEAR(flat.fLength(), 35.0f, 1e-2f);
+        EXPECT_NEAR(tripod.mLookAt.y, 0.0f, 1e-2f);
+        EXPECT_NEAR(tripod.mEye.y, 70.0f, 1e-2f);
+    }
+    settled(*camera, -1.0f);
+    EXPECT_NEAR(camera->fEyeZoom(), 0.25f, 1e-5f);
+    EXPECT_NEAR(camera->fTripod().mEye.y, 70.0f + 255.0f * 0.25f, 1e-2f);
+    mServices.mInput = tRTSCameraInput{};
+    mServices.mInput.mToggleOverview = true;
+    camera->fOnTick(1.0f / 60.0f);
+    ASSERT_FALSE(camera->fOverview());
+    settled(*camera, 0.0f);
+    EXPECT_NEAR(camera->fEyeZoom(), -0.25f, 1e-5f);
+    EXPECT_NEAR(camera->fTripod().mEye.y, 12.0f, 1e-2f);
+
+    // A near key farther out than the zoom-0 key leaves that curve flat on the near leg.
+    {
+        const Ekr::tScopedDevVar distance{"Cameras_RTSCam_DistanceMin", "10"};
+        const Ekr::tScopedDevVar lookAt{"Cameras_RTSCam_LookAtHeightMin", "0"};
+        const Ekr::tScopedDevVar eye{"Cameras_RTSCam_EyeHeightMin", "10"};
+        const Ekr::tRefCounterPtr<tRTSCamera> close = fMake();
+        close->fSetActive(true);
+        settled(*close, 2.0f);
+        const Ekr::Gfx::tTripod& tripod = close->fTripod();
+        const tVec3f flat(tripod.mLookAt.x - tripod.mEye.x, 0.0f, tripod.mLookAt.z - tripod.mEye.z);
+        EXPECT_NEAR(flat.fLength(), 10.0f, 1e-2f);
+        EXPECT_NEAR(tripod.mLookAt.y, 0.0f, 1e-2f);
+        EXPECT_NEAR(tripod.mEye.y, 10.0f, 1e-2f);
+    }
+    // The tilt-shift camera has no near leg.
+    const Ekr::tRefCounterPtr<tRTSCamera> tiltShift = fMake(true);
+    tiltShift->fSetActive(true);
+    settled(*tiltShift, 1.0f);
+    EXPECT_EQ(tiltShift->fZoom(), 0.0f);
+}
+
 TEST_F(RTSCamera, TheOverviewZoomsOnlyItsEyeAndLeavingRestoresTheEyeZoom)
 {
     const Ekr::tRefCounterPtr<tRTSCamera> camera = fMake();
@@ -441,7 +532,10 @@ class tRecordingOverlay : public tCameraOverlay
 public:
     explicit tRecordingOverlay(std::string& log) : mLog(log) {}
     void fShow(bool shown) override { mLog += shown ? "show " : "hide "; }
-    void fSetAngle(f32 angle) override { mLog += "angle " + std::to_string(std::lround(angle * 1000.0f)) + " "; }
+    void fSetAngle(f32 angle) override
+    {
+        mLog += "angle " + std::to_string(std::lround(angle * 1000.0f)) + " ";
+    }
     std::string& mLog;
 };
 
@@ -472,7 +566,8 @@ TEST(RTSCameraDropOverlay, TheBombDropperShowsItsOverlayWhileActiveInPlaceOfTheH
     const Ekr::tRefCounterPtr<Ekr::Gfx::tViewport> viewport(new Ekr::Gfx::tViewport(0, nullptr));
     const Ekr::tFilePathPtr script("Gui/Scripts/HUD/BombDrop.nut");
     {
-        const Ekr::tRefCounterPtr<tRTSCamera> camera(new tRTSCamera(viewport.fGetRawPtr(), nullptr, false, true, script));
+        const Ekr::tRefCounterPtr<tRTSCamera> camera(
+            new tRTSCamera(viewport.fGetRawPtr(), nullptr, false, true, script));
         ASSERT_NE(camera->fDropOverlay(), nullptr);
         EXPECT_EQ(services.mLog, std::string("make ") + script.fCStr() + " angle 1571 ");
         services.mLog.clear();
@@ -499,8 +594,8 @@ TEST(RTSCameraDropOverlay, TheBombDropperShowsItsOverlayWhileActiveInPlaceOfTheH
     for (const tCase& c : {tCase{false, true, "a.nut"}, tCase{true, false, "a.nut"}, tCase{true, true, ""}})
     {
         services.mLocal = c.mLocal;
-        const Ekr::tRefCounterPtr<tRTSCamera> camera(
-            new tRTSCamera(viewport.fGetRawPtr(), nullptr, false, c.mBombDropper, Ekr::tFilePathPtr(c.mScript)));
+        const Ekr::tRefCounterPtr<tRTSCamera> camera(new tRTSCamera(
+            viewport.fGetRawPtr(), nullptr, false, c.mBombDropper, Ekr::tFilePathPtr(c.mScript)));
         camera->fSetActive(true);
         camera->fSetActive(false);
         EXPECT_EQ(camera->fDropOverlay(), nullptr);

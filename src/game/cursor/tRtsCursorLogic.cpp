@@ -19,6 +19,9 @@
 #include "game/vehicle/tBatteryChargerLogic.hpp"
 #include "game/vehicle/tVehicleLogic.hpp"
 #include "game/wave/tGeneratorLogic.hpp"
+#include "game/weapon/bank/tWeaponBank.hpp"
+#include "game/weapon/bank/tWeaponStation.hpp"
+#include "game/weapon/tWeapon.hpp"
 #include "game/world/tBuildSiteLogic.hpp"
 #include "game/world/tPowerUpLogic.hpp"
 
@@ -976,7 +979,27 @@ void tRtsCursorLogic::fUpdatePurchaseMenu()
 
 f32 tRtsCursorLogic::fGhostRange() const noexcept
 {
-    return mGhostUnit != nullptr ? mGhostUnit->fOuterRange() : 0.0f;
+    if (mGhostUnit == nullptr)
+    {
+        return 0.0f;
+    }
+    // Read from its weapons' table rows: the stations sum their weapons' reach up only as the
+    // ghost spawns, some frames after the menu that shows the reach has opened.
+    f32 reach = 0.0f;
+    for (u32 s = 0; s < mGhostUnit->fWeaponStationCount(); ++s)
+    {
+        const tWeaponStation& station = *mGhostUnit->fWeaponStationPtr(s);
+        for (u32 b = 0; b < station.fBankCount(); ++b)
+        {
+            const tWeaponBank& bank = *station.fBankPtr(b);
+            for (u32 w = 0; w < bank.fWeaponCount(); ++w)
+            {
+                const tWeapon& weapon = *bank.fWeaponPtr(w);
+                reach = std::max(reach, weapon.fDesc().fMaxRange(&weapon.fOverrides()));
+            }
+        }
+    }
+    return reach;
 }
 
 f32 tRtsCursorLogic::fGhostUpgradedRange() const

@@ -7,6 +7,7 @@
 #include "game/hud/elements/tFocalPrompt.hpp"
 #include "game/hud/elements/tOutOfBoundsIndicator.hpp"
 #include "game/hud/elements/tPointCaptureUI.hpp"
+#include "game/hud/elements/tPowerPoolUI.hpp"
 #include "game/hud/elements/tScreenSpaceNotification.hpp"
 #include "game/hud/world/tRtsHoverText.hpp"
 #include "game/hud/world/tUnitHealthBar.hpp"
@@ -22,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -257,6 +260,59 @@ TEST_F(SampleHudScripts, TheArrowAndTheHealthBarTakeTheirCalls)
     ASSERT_NE(bar->fCanvas(0), nullptr);
     bar->fSetBarAlphaForUser(0.0f, user.fGetRawPtr());
     EXPECT_FLOAT_EQ(bar->fCanvas(0)->fAlpha(), 0.0f);
+}
+
+// A wave's arrow for a point off the screen sits on the border of the screen inset by 30 (the
+// 1280 x 720 screen of the test's user), turned towards the point, and bounces inwards by up to 25:
+// wherever the point lies round the screen, and at any height of its bounce, the arrow's bars
+// (within the reach of their farthest corner of the arrow's point, read from its canvas) keep
+// clear of the power pool's panel (its bar's dark quad, read from the power pool's canvas).
+TEST_F(SampleHudScripts, TheWaveArrowKeepsClearOfThePowerPoolsPanel)
+{
+    const Ekr::tRefCounterPtr<Ekr::tUser> user = fMakeUser(0);
+    tPowerPoolUI::fExportScriptInterface(Ekr::tScriptVm::fInstance());
+    fUseSampleScript("gui/scripts/hud/powerpoolui.nut");
+    const Ekr::tRefCounterPtr<tPowerPoolUI> pool(new tPowerPoolUI(mScript, user.fGetRawPtr()));
+    const auto* const poolFrame = dynamic_cast<const Ekr::Gui::tCanvasFrame*>(pool->fCanvas().fNative());
+    ASSERT_NE(poolFrame, nullptr);
+    ASSERT_GE(poolFrame->fChildCount(), 1u);
+    const Ekr::Math::tRect panel = poolFrame->fChild(0)->fWorldRect();
+    ASSERT_GT(panel.mRight - panel.mLeft, 100.0f);
+
+    fUseSampleScript("gui/scripts/hud/wavelauncharrow.nut");
+    const Ekr::tRefCounterPtr<tWaveLaunchArrowUI> arrow(new tWaveLaunchArrowUI(user.fGetRawPtr(), 8.0f));
+    const auto* const arrowFrame =
+        dynamic_cast<const Ekr::Gui::tCanvasFrame*>(arrow->fElement().fCanvas().fNative());
+    ASSERT_NE(arrowFrame, nullptr);
+    float reach = 0.0f;
+    for (Ekr::u32 i = 0; i < arrowFrame->fChildCount(); ++i)
+    {
+        const Ekr::Math::tRect& bar = arrowFrame->fChild(i)->fLocalRect();
+        for (const float x : {bar.mLeft, bar.mRight})
+        {
+            for (const float y : {bar.mTop, bar.mBottom})
+            {
+                reach = std::max(reach, std::hypot(x, y));
+            }
+        }
+    }
+    ASSERT_GT(reach, 20.0f);
+    int nearThePanel = 0;
+    for (int step = 0; step < 720; ++step)
+    {
+        // Far out in every direction round the camera's view (down +z).
+        const float turn = 6.2831853f * static_cast<float>(step) / 720.0f;
+        arrow->fMoveTo(Ekr::Math::tVec3f(1000.0f * std::cos(turn), 1000.0f * std::sin(turn), 1.0f));
+        arrow->fShow();
+        // A second after the show: each height of the bounce (half a cycle a second) in turn.
+        arrow->fTick(static_cast<float>(step % 10) / 10.0f);
+        const Ekr::Math::tVec3f& at = arrowFrame->fPosition();
+        const float dx = std::max({panel.mLeft - at.x, 0.0f, at.x - panel.mRight});
+        const float dy = std::max({panel.mTop - at.y, 0.0f, at.y - panel.mBottom});
+        EXPECT_GE(std::hypot(dx, dy), reach) << "an arrow at " << at.x << "," << at.y;
+        nearThePanel += std::hypot(dx, dy) < reach + 40.0f ? 1 : 0;
+    }
+    EXPECT_GT(nearThePanel, 0) << "no arrow stood by the panel";
 }
 
 // Each indicator script makes a hidden canvas for every user who sees it; the commands reach

@@ -5,8 +5,8 @@
 // nothing, which closes the ring). The icon is the offered unit's offer icon from the units
 // table, drawn over a blue box (which shows alone for a unit without one). Its ghost shows on
 // the site as soon as the menu opens. Under the ring a panel names the offer, its price (red
-// while the player cannot pay it), the reach of its guns in metres, once the ghost's guns are
-// out, and what its next range upgrade would make of that reach (where it has one).
+// while the player cannot pay it), the reach of its guns in metres, and what its next range
+// upgrade would make of that reach (where it has one).
 // It sounds as it opens and closes, as its choice is first highlighted and as it is picked, and
 // as the purchase is paid, or fails for want of money. The log says as it opens and closes and
 // the reaches its panel shows ("Purchase menu: open", "... closed", "... range 8", "... range 11
@@ -123,8 +123,8 @@ class PlaceTurretMenu extends ::Gui.CanvasFrame
         iconPicture.SetRect(::Math.Vec2.Construct(-half, -cRingRadius - half), ::Math.Vec2.Construct(cIconSize, cIconSize))
         iconPicture.SetZPos(-cBehind)
     }
-    // The ghost's guns come out as it spawns, a frame after the menu made it: the row shows
-    // their reach once it is there, and again whenever it changes.
+    // The reach of the ghost's guns, from their rows of the weapons table as the menu makes the
+    // ghost: the rows show it as the menu opens, and again whenever it changes.
     function ShowRange()
     {
         local range = cursor != null ? cursor.GhostRange().tointeger() : 0
