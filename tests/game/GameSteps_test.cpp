@@ -121,13 +121,13 @@ constexpr tEnd cJeepsGone{false, false, 2};
 // tick 30, the turn as the jet would leave the air space, the roll 120 ticks after the turn
 // began and the win 90 after the roll.
 constexpr tEnd cFlight{false, false, 5};
-// The versus field's round machine goes a phase an update, and its timed phases count from the
-// update that entered them: team 1's turn (announced, announcement over, selection, selection
-// over, attack, the attack's end found in two updates, summary), team 0's (announced,
-// announcement over, selection, four purchases each when the selection time counted from the
-// last one runs out, selection over, attack), then the arrival that brings the box to 20 hit
-// points, found in a frame, and the script's tick that reads it.
-constexpr tEnd cRounds{false, false, 18};
+// The versus field's round machine goes a phase an update, but its timed phases and the attacker's
+// purchases count from when they were due, and the phases it passes through in one update take no
+// game time: what lands on frames is team 0's attack's start (the update whose purchase ends the
+// selection, then the round's start), the launch of its list's first wave, each of the three next
+// launches (counted from the frame that finds the last one's units out), and the arrival that
+// brings the box to 20 hit points, found in a frame, and the script's tick that reads it.
+constexpr tEnd cRounds{false, false, 8};
 
 // The run ended as the fast run did: its outcome, score, medal, kills and goal box; where a fight
 // decides, its outcome and (unless it decides the score) medal, and kills within the one the
