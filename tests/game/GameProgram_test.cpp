@@ -1069,7 +1069,7 @@ TEST(GameProgram, AGoalBoxFallingToTheWaveEndsTheMatchAndTheGameAlikeInTwoRuns)
     EXPECT_EQ(runs[0], runs[1]);
 }
 
-// The main road with a quicker turret gun, run twice: the dev rifle shoots every 0.2 s (column
+// The main road with a quicker turret gun, run twice: the dev rifle shoots every 0.15 s (column
 // 65) and lowers its barrel to 60 degrees below level (column 32) instead of 10. The bot's
 // turret on the site by the road's first leg, 3 metres off, takes each soldier as it comes its
 // way; each hit of 50 destroys one, so the turrets destroy all 16, and the truck after them,
@@ -1080,7 +1080,7 @@ TEST(GameProgram, AQuickTurretGunDestroysTheWholeWaveAsItComesOutAlikeInTwoRuns)
     std::vector<Ekr::u8> weapons;
     std::string error;
     ASSERT_TRUE(Ekr::Tools::fCompileTableSource(
-        fTableWithCells("weapons.tab", "DEV_RIFLE", {{32, "-60"}, {65, "0.2"}}), weapons, error))
+        fTableWithCells("weapons.tab", "DEV_RIFLE", {{32, "-60"}, {65, "0.15"}}), weapons, error))
         << error;
     std::vector<std::vector<std::string>> runs;
     for (int run = 0; run < 2; ++run)

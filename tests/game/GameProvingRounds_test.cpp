@@ -451,7 +451,10 @@ TEST(GameProvingRounds, VersusTurnsSwapSidesAndPayTheRoundBonus)
     {
         const std::string who = "team " + std::to_string(side) + " attacks (team " +
                                 std::to_string(firstSide) + " first), round " + std::to_string(round) + ", ";
-        EXPECT_EQ(announced[turn].mText, "Versus round: announced; phase 2, " + who + "1.00 s") << turn;
+        // Each timed phase counts from when the move into it was due: a timer that reaches 0 a
+        // little after a frame's end in single precision runs out in the next update, and the
+        // next phase is that much shorter. Its frames are therefore counted within one update.
+        EXPECT_TRUE(announced[turn].mText.starts_with("Versus round: announced; phase 2, " + who)) << turn;
         // Every step of the turn, in order, from its announcement to the next one.
         std::vector<tStep> steps;
         for (const tStep& step : versus.mSteps)
@@ -474,23 +477,36 @@ TEST(GameProvingRounds, VersusTurnsSwapSidesAndPayTheRoundBonus)
             return nullptr;
         };
         const tStep* over = fFind("Versus round: announcement over; phase 3, " + who);
-        const tStep* selection = fFind("Versus round: wave selection; phase 4, " + who + "30.00 s");
+        // The selection's 30 s count from the announcement's end, which the machine passed
+        // through in one update: less than 30 s are left as it begins.
+        const tStep* selection = fFind("Versus round: wave selection; phase 4, " + who + "29.9");
         const tStep* selected = fFind("Versus round: selection over; phase 5, " + who);
         const tStep* attack = fFind("Versus round: attack; phase 6, " + who);
         const tStep* bonus = fFind("Versus round: turn over, round bonus money ");
-        const tStep* summary = fFind("Versus round: summary; phase 7, " + who + "1.00 s");
+        const tStep* summary = fFind("Versus round: summary; phase 7, " + who);
         ASSERT_TRUE(over && selection && selected && attack && bonus && summary) << "turn " << turn;
-        EXPECT_EQ(over->mFrame - announced[turn].mFrame, announceUpdates) << turn;
+        EXPECT_NEAR(over->mFrame - announced[turn].mFrame, announceUpdates, 1) << turn;
         EXPECT_EQ(selection->mFrame, over->mFrame + 1) << turn;
         EXPECT_EQ(attack->mFrame, selected->mFrame + 1) << turn;
         EXPECT_EQ(bonus->mText, "Versus round: turn over, round bonus money " + std::to_string(round * 1000))
             << turn;
         EXPECT_EQ(summary->mFrame, bonus->mFrame);
-        EXPECT_EQ(announced[turn + 1].mFrame - summary->mFrame, announceUpdates) << "the summary of 1 s";
         if (side == 1)
         {
             EXPECT_EQ(selected->mFrame, selection->mFrame + 1) << "nobody buys for team 1";
             EXPECT_EQ(bonus->mFrame, attack->mFrame + 1) << "team 1 sends nothing";
+            // The selection, the round's start and the attack, each passed through in one update,
+            // take no game time: the summary of 1 s ends 1 s after the announcement's end (four
+            // updates more without the carry).
+            EXPECT_NEAR(announced[turn + 1].mFrame - over->mFrame, announceUpdates, 1) << turn;
+        }
+        else
+        {
+            // An attack that sent waves ends in the frame that finds them done; the summary counts
+            // from there.
+            EXPECT_EQ(summary->mText, "Versus round: summary; phase 7, " + who + "1.00 s");
+            EXPECT_NEAR(announced[turn + 1].mFrame - summary->mFrame, announceUpdates, 1)
+                << "the summary of 1 s";
         }
         // The sides swap; the round grows when the first side's turn comes again.
         side = 1 - side;
@@ -684,7 +700,9 @@ TEST(GameProvingRounds, TheVersusPlayersWavesAreBoughtAndSentAtTheOtherToyBox)
                               &at),
                   1)
             << firstBuy.mText;
-        EXPECT_EQ(secondBuy.mFrame - firstBuy.mFrame, fUpdatesToNextPurchase(at)) << turn;
+        // The next countdown counts from when the first ran out (less than an update before the
+        // first purchase), so the second wave is bought 1 s of updates later: the 60th update.
+        EXPECT_EQ(secondBuy.mFrame - firstBuy.mFrame, 60) << turn;
         EXPECT_NE(secondBuy.mText.find(" for 100 (2 of 2) at "), std::string::npos) << secondBuy.mText;
         EXPECT_EQ(selected[turn].mFrame, secondBuy.mFrame) << "the second wave ends the selection";
     }

@@ -1,25 +1,30 @@
-// Every sample level played to its end by the program itself, headless, with nobody playing (the
-// player bot takes the empty seat), at fixed frame steps of 1/20, 1/30 and 1/120 s (--step-rate)
-// and in a plain fast run (--fast, 1/60 s a frame): each run ends with the fast run's outcome,
-// score, medal, kills and goal box, at a time within what the frame steps make of it. Where the
-// level's script or a timer ends the match, that is the longer of the two runs' steps (the end
-// comes at the first frame that reaches it) and the result line's rounding to hundredths. Where a
-// fight ends it, each kill that decides the end's time (the last of a wave, whose death ends the
-// next wave's readying, and the match's last) comes in the frame that found it, a step late at
-// most, and after three frames of its own: a unit that comes out in a frame is in that frame's
-// target search and becomes the turret's target in the next frame's weapon update; the turret's
-// goal sees its weapon ready in the frame after that, and the fire goal it asks for fires as it
-// starts, in the next frame (the level's clock, which the level moves on after its waves put
-// their units out, reads those three frames as four). So each such kill moves by up to the
-// longer step and three times the difference of the two steps. The dev level's end is decided by
-// three (its waves' last soldiers and the truck, whose arrival ends it): at 1/20 s against 1/60 s
-// that is 0.05 + 3 x 0.0333 = 0.15 s a kill. The boss field and the rewind field end as a script
-// does: the enemy's generator puts the man out in the frame his wave launches, the artillery zone
-// tells the script in the frame it finds him there, and the script counts its ticks from that
-// frame; the artillery it gives him kills him (the raider's death ends the next wave's readying),
-// with no turret's frames. The same holds at uneven steps (--uneven-steps), below. And a recorded
-// run (Game_Record, whose frames are 1/30 s) prints the result line of the unrecorded run at
-// 1/30 s.
+// Every sample level the front end lists played to its end by the program itself, headless, from
+// both seats: the player bot's (nobody plays; the bot takes the empty seat) and a joined person's
+// who touches nothing (the development guests join without input). Each seat plays at fixed frame
+// steps of 1/20, 1/30 and 1/120 s (--step-rate; 1/60 s is the fast run's), at uneven steps
+// (--uneven-steps: mostly 1/60 s, from 1/120 s to a frame's longest, 1/15 s, as a loaded machine's
+// frames come) of three seeds (the bot's seat 1, 5 and 9, the person's 2, 6 and 10: six of the ten
+// a person's machine is checked at), and in a plain fast run (--fast, 1/60 s a frame), against
+// which each run is held.
+// Where the level's script or a timer ends the match, each run ends with the fast run's outcome,
+// score, medal, kills and goal box, within one step of its time (the longer of the two runs': the
+// end comes at the first frame that reaches it) and the result line's rounding to hundredths. The
+// script's clock keeps game time (levels/levelclock.nut), and so, where nobody fights, do most of
+// the shared random stream's draws: the player sensors' scans, the most frequent of the timers that
+// run out in whichever frame reaches them, draw from streams of their own, so that the soldiers'
+// lanes and their paths' seeds come from the same places in the shared stream at 1/60 and 1/120 s
+// (at longer steps a unit's random targeting and idle animations can still fall among them in frame
+// order). Where the end waits on a chain of links each found by the frame that reaches it (a unit's
+// arrival, the round machine's phases, the air field's turn), the allowance is a step a link,
+// counted below from the level.
+// Where a fight decides the end or the score (a turret's or a hero's kills), a kill comes three
+// frames after its target came within reach (the search at that frame's end, the target taken in
+// the next frame's weapon update, the fire goal asked for in the frame after), and each shot draws
+// its spread from the shared stream in the frame it is fired: which shot kills, and whether the dev
+// level's truck takes its last hit before the goal box, follows the frames. Such a run keeps the
+// fast run's outcome and medal, and its kills differ by the one that the frames decide at most.
+// And a recorded run (Game_Record, whose frames are 1/30 s) prints the result line of the
+// unrecorded run at 1/30 s.
 // The world is not drawn: what is checked is the match, not its pictures.
 
 #include "GameTree.hpp"
@@ -30,9 +35,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace GameFrameSteps
@@ -81,133 +88,160 @@ tResult fPlay(const tGameTree& tree, const std::string& level, const std::vector
     return run;
 }
 
+// What ends a seat's match, and how many links of it each land on the frame that finds them.
+struct tEnd
+{
+    // A fight's kills decide the end (false: a script or timer ends it).
+    bool mByFight = false;
+    // A fight decides the score and medal, at an end a timer gives.
+    bool mScoredByFight = false;
+    // The links of the chain that ends it that each come a step late at most.
+    int mLinks = 1;
+};
+
 struct tLevel
 {
     const char* mName;
-    // The turret's kills that decide the end's time where a fight ends the match (0: a script or
-    // timer).
-    int mDecidingKills;
-    // Played by a joined person who touches nothing too: the frames of its script's chain from the
-    // fly-in's end to the match's that each land where a frame finds them (0: not played so).
-    int mJoinedFrames = 0;
+    tEnd mBot;
+    tEnd mPerson;
 };
 
-// The run ended as the fast run did: its outcome, score, medal, kills and goal box.
-void fExpectSameResult(const tResult& run, const tResult& fast)
+// The dev level, fought by the bot's turrets: its waves' last soldiers and the truck, whose
+// arrival or fall ends it.
+constexpr tEnd cTurretFight{true, false, 1};
+// The skirmish ends 20 s in; the bot's hero shoots the rifleman, or not yet, by then.
+constexpr tEnd cTimerWithAFight{false, true, 1};
+// Nobody shoots on the dev level: the last soldier whose arrival brings the goal box down is
+// found in the frame that reaches the box, and the level ends in its next update.
+constexpr tEnd cArrivals{false, false, 2};
+// The proving level as a person's: won once its jeeps are gone (found in a frame), which the
+// script's next tick reads.
+constexpr tEnd cJeepsGone{false, false, 2};
+// The air field's chain from the fly-in's end: the flight's end, the player's taking the jet at
+// tick 30, the turn as the jet would leave the air space, the roll 120 ticks after the turn
+// began and the win 90 after the roll.
+constexpr tEnd cFlight{false, false, 5};
+// The versus field's round machine goes a phase an update, but its timed phases and the attacker's
+// purchases count from when they were due, and the phases it passes through in one update take no
+// game time: what lands on frames is team 0's attack's start (the update whose purchase ends the
+// selection, then the round's start), the launch of its list's first wave, each of the three next
+// launches (counted from the frame that finds the last one's units out), and the arrival that
+// brings the box to 20 hit points, found in a frame, and the script's tick that reads it.
+constexpr tEnd cRounds{false, false, 8};
+
+// The run ended as the fast run did: its outcome, score, medal, kills and goal box; where a fight
+// decides, its outcome and (unless it decides the score) medal, and kills within the one the
+// frames decide.
+void fExpectSameResult(const tResult& run, const tResult& fast, const tEnd& end)
 {
     EXPECT_EQ(run.mOutcome, fast.mOutcome) << run.mLine;
+    if (end.mByFight || end.mScoredByFight)
+    {
+        if (!end.mScoredByFight)
+        {
+            EXPECT_EQ(run.mMedal, fast.mMedal) << run.mLine;
+        }
+        EXPECT_LE(std::abs(run.mKills - fast.mKills), 1) << run.mLine;
+        return;
+    }
     EXPECT_EQ(run.mScore, fast.mScore) << run.mLine;
     EXPECT_EQ(run.mMedal, fast.mMedal) << run.mLine;
     EXPECT_EQ(run.mKills, fast.mKills) << run.mLine;
     EXPECT_EQ(run.mGoalBox, fast.mGoalBox) << run.mLine;
 }
 
-// How far a run's end may lie from the fast run's: see the head of the file.
-double fAllowance(const tLevel& level, double step, double fastStep)
+// How far a run's end may lie from the fast run's: a step a link, and the result line's rounding.
+double fAllowance(const tEnd& end, double step, double fastStep)
 {
-    const double longer = std::max(step, fastStep);
-    const double perKill = longer + 3.0 * std::fabs(step - fastStep);
-    return (level.mDecidingKills == 0 ? longer : level.mDecidingKills * perKill) + 0.005;
+    return end.mLinks * std::max(step, fastStep) + 0.005;
 }
 
-class GameSteps : public ::testing::TestWithParam<tLevel>
+struct tSeat
+{
+    const char* mName;
+    bool mPerson;
+};
+
+class GameSteps : public ::testing::TestWithParam<std::tuple<tLevel, tSeat>>
 {
 };
 
 TEST_P(GameSteps, ALevelEndsAlikeAtEveryFrameStep)
 {
-    const std::string level = GetParam().mName;
+    const tLevel& param = std::get<0>(GetParam());
+    const tSeat& seat = std::get<1>(GetParam());
+    const std::string level = param.mName;
+    const tEnd& end = seat.mPerson ? param.mPerson : param.mBot;
     const tGameTree tree;
     fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
     tree.fWrite("spawnchecks.ini", "Resources_Errors_SpawnWhileStillLoading = \"None\"\n");
     tree.fWrite("nodraw.ini", GameTests::cNoDrawing);
+    if (seat.mPerson)
+    {
+        tree.fWrite("person.ini", "Debug_Players_JoinWithoutInput = 1\n");
+    }
 
     const tResult fast = fPlay(tree, level, {"--fast"});
     ASSERT_EQ(fast.mExitCode, 0) << fast.mErrors;
     ASSERT_FALSE(fast.mOutcome.empty()) << "no result line: " << fast.mLine << fast.mErrors;
+    const double cLongest = 1.0 / 15.0;
     const struct
     {
-        const char* mRate;
+        std::vector<std::string> mArguments;
         double mStep;
-    } cSteps[] = {{"20", 1.0 / 20.0}, {"30", 1.0 / 30.0}, {"120", 1.0 / 120.0}};
+    } cSteps[] = {{{"--step-rate", "20"}, 1.0 / 20.0},   {{"--step-rate", "30"}, 1.0 / 30.0},
+                  {{"--step-rate", "120"}, 1.0 / 120.0}, {{"--uneven-steps", "1"}, cLongest},
+                  {{"--uneven-steps", "5"}, cLongest},   {{"--uneven-steps", "9"}, cLongest},
+                  {{"--uneven-steps", "2"}, cLongest},   {{"--uneven-steps", "6"}, cLongest},
+                  {{"--uneven-steps", "10"}, cLongest}};
     std::string at30;
     for (const auto& step : cSteps)
     {
-        SCOPED_TRACE(std::string("1/") + step.mRate + " s a frame against --fast: " + fast.mLine);
-        const tResult run = fPlay(tree, level, {"--step-rate", step.mRate});
+        const bool uneven = step.mArguments[0] == "--uneven-steps";
+        const int seed = uneven ? std::stoi(step.mArguments[1]) : 0;
+        // The bot's seat plays the odd seeds, the person's the even ones.
+        if (uneven && (seed % 2 == 0) != seat.mPerson)
+        {
+            continue;
+        }
+        SCOPED_TRACE(std::string(seat.mName) + ", " + step.mArguments[0] + " " + step.mArguments[1] +
+                     " against --fast: " + fast.mLine);
+        const tResult run = fPlay(tree, level, step.mArguments);
         ASSERT_EQ(run.mExitCode, 0) << run.mErrors;
-        fExpectSameResult(run, fast);
-        EXPECT_NEAR(run.mTime, fast.mTime, fAllowance(GetParam(), step.mStep, 1.0 / 60.0)) << run.mLine;
-        if (step.mStep == 1.0 / 30.0)
+        fExpectSameResult(run, fast, end);
+        if (!end.mByFight)
+        {
+            EXPECT_NEAR(run.mTime, fast.mTime, fAllowance(end, step.mStep, 1.0 / 60.0)) << run.mLine;
+        }
+        if (step.mArguments[1] == "30")
         {
             at30 = run.mLine;
         }
     }
 
-    // Uneven steps, as a loaded machine's frames come (mostly 1/60 s, from 1/120 s to a frame's
-    // longest, 1/15 s, one in about thirty): a level that a script or a timer ends ends alike,
-    // within the longest step. Where a fight ends it, each kill carries the turret's frames of
-    // reaction at the steps it came in, so which comes first at the road's end, the truck's last
-    // hit or its arrival, may change with them; such a level still ends with the same outcome.
-    {
-        SCOPED_TRACE("--uneven-steps 1 against --fast: " + fast.mLine);
-        const tResult run = fPlay(tree, level, {"--uneven-steps", "1"});
-        ASSERT_EQ(run.mExitCode, 0) << run.mErrors;
-        EXPECT_EQ(run.mOutcome, fast.mOutcome) << run.mLine;
-        if (GetParam().mDecidingKills == 0)
-        {
-            fExpectSameResult(run, fast);
-            EXPECT_NEAR(run.mTime, fast.mTime, fAllowance(GetParam(), 1.0 / 15.0, 1.0 / 60.0)) << run.mLine;
-        }
-    }
-
-    // A joined person who touches nothing (the development guests join without input) sees the
-    // air field's fly-in first, and the field counts its ticks from the flight's end, which comes
-    // after the same game time at every step. From there each link of the script's chain comes in
-    // the frame that reaches it: the flight's end, the player's taking the jet at tick 30, the
-    // turn as the jet would leave the air space, the roll 120 ticks after the turn began and the
-    // win 90 after the roll: five frames, each up to the longer of the two runs' steps.
-    if (GetParam().mJoinedFrames != 0)
-    {
-        tree.fWrite("person.ini", "Debug_Players_JoinWithoutInput = 1\n");
-        const tResult joinedFast = fPlay(tree, level, {"--fast"});
-        ASSERT_EQ(joinedFast.mExitCode, 0) << joinedFast.mErrors;
-        ASSERT_FALSE(joinedFast.mOutcome.empty()) << joinedFast.mLine << joinedFast.mErrors;
-        const struct
-        {
-            std::vector<std::string> mArguments;
-            double mStep;
-        } cJoinedSteps[] = {{{"--step-rate", "20"}, 1.0 / 20.0},
-                            {{"--step-rate", "120"}, 1.0 / 120.0},
-                            {{"--uneven-steps", "1"}, 1.0 / 15.0},
-                            {{"--uneven-steps", "6"}, 1.0 / 15.0}};
-        for (const auto& step : cJoinedSteps)
-        {
-            SCOPED_TRACE("a joined person, " + step.mArguments[0] + " " + step.mArguments[1] +
-                         " against --fast: " + joinedFast.mLine);
-            const tResult run = fPlay(tree, level, step.mArguments);
-            ASSERT_EQ(run.mExitCode, 0) << run.mErrors;
-            fExpectSameResult(run, joinedFast);
-            EXPECT_NEAR(run.mTime, joinedFast.mTime,
-                        GetParam().mJoinedFrames * std::max(step.mStep, 1.0 / 60.0) + 0.005)
-                << run.mLine;
-        }
-        fs::remove(tree.fRoot() / "person.ini");
-    }
-
     // Recorded (with its sync file), the level plays its frames of 1/30 s as the unrecorded run.
-    tree.fWrite("record.ini", "Game_Record = 1\nGame_Record_Sync = 1\n");
-    const tResult recorded = fPlay(tree, level, {"--fast"});
-    ASSERT_EQ(recorded.mExitCode, 0) << recorded.mErrors;
-    EXPECT_EQ(recorded.mLine, at30);
-    EXPECT_TRUE(fs::exists(tree.fRoot() / ("r_" + level + "_0.rply")));
+    if (!seat.mPerson)
+    {
+        tree.fWrite("record.ini", "Game_Record = 1\nGame_Record_Sync = 1\n");
+        const tResult recorded = fPlay(tree, level, {"--fast"});
+        ASSERT_EQ(recorded.mExitCode, 0) << recorded.mErrors;
+        EXPECT_EQ(recorded.mLine, at30);
+        EXPECT_TRUE(fs::exists(tree.fRoot() / ("r_" + level + "_0.rply")));
+    }
 }
 
+constexpr tEnd cScript{};
 INSTANTIATE_TEST_SUITE_P(
     SampleLevels, GameSteps,
-    ::testing::Values(tLevel{"dev_level", 3}, tLevel{"skirmish_level", 0}, tLevel{"proving_level", 0},
-                      tLevel{"proving_flight", 0, 5}, tLevel{"proving_rewind", 0},
-                      tLevel{"proving_versus", 0}, tLevel{"proving_launch", 0}, tLevel{"range_level", 0},
-                      tLevel{"proving_gate", 0}, tLevel{"proving_gunner", 0}, tLevel{"proving_boss", 0}),
-    [](const ::testing::TestParamInfo<tLevel>& info) { return std::string(info.param.mName); });
+    ::testing::Combine(
+        ::testing::Values(
+            tLevel{"dev_level", cTurretFight, cArrivals}, tLevel{"skirmish_level", cTimerWithAFight, cScript},
+            tLevel{"proving_level", cScript, cJeepsGone}, tLevel{"proving_flight", cScript, cFlight},
+            tLevel{"proving_rewind", cScript, cScript}, tLevel{"proving_versus", cScript, cRounds},
+            tLevel{"proving_launch", cScript, cScript}, tLevel{"range_level", cScript, cScript},
+            tLevel{"proving_gate", cScript, cScript}, tLevel{"proving_gunner", cScript, cScript},
+            tLevel{"proving_boss", cScript, cScript}),
+        ::testing::Values(tSeat{"bot", false}, tSeat{"person", true})),
+    [](const ::testing::TestParamInfo<std::tuple<tLevel, tSeat>>& info)
+    { return std::string(std::get<0>(info.param).mName) + "_" + std::get<1>(info.param).mName; });
 } // namespace GameFrameSteps

@@ -179,10 +179,12 @@ s32 tLevelLogic::fPurchaseOffensiveWave(tWaveDesc* wave, tPlayer* player)
         return 0;
     }
 
-    // The purchase counts with the round timer as the start of the buyer's next countdown.
+    // The purchase counts with the round timer as the start of the buyer's next countdown; what
+    // it ends (the selection, once the buyer reached the limit) comes now.
     tVersusSelectionTable& table = mPresentation->mPurchasedWaves;
     table.fCountSelection(player);
     table.fSetSelectionStart(player, mPresentation->mRound.mPhaseTimer);
+    mPresentation->mRound.fDueAgo(0.0f);
 
     // On one machine the buyer's team mates see what was bought, or the buyer alone; online
     // the other machines show it when the purchase reaches them.
@@ -354,8 +356,18 @@ bool tLevelLogic::fStepWaveSelection()
         }
         if (fSelectionTimeLeft(local) <= 0)
         {
-            // Time is up for this wave: the first purchasable one is bought for the player.
-            fPurchaseOffensiveWave(host.fFirstPurchasableWave(local), player);
+            // Time is up for this wave: the first purchasable one is bought for the player. The
+            // time left, counted in whole seconds, came to 0 when less than one second was left;
+            // the next countdown counts from then, not from the frame that found it, so that the
+            // purchases keep their times at every frame step.
+            const f32 start = table.fSelectionStart(player);
+            const f32 overshoot = std::fabs(start - round.mPhaseTimer) - (gWaveSelectionUnitTime - 1.0f);
+            const s32 bought = fPurchaseOffensiveWave(host.fFirstPurchasableWave(local), player);
+            if (bought != 0 && overshoot > 0.0f)
+            {
+                mPresentation->mPurchasedWaves.fSetSelectionStart(player, round.mPhaseTimer + overshoot);
+                mPresentation->mRound.fDueAgo(overshoot);
+            }
             if (table.fWavesSelected(player) >= limit)
             {
                 continue;
@@ -466,6 +478,16 @@ void tLevelLogic::fEndAttack()
 {
     tLevelServices& host = tLevelServices::fGet();
     tVersusRoundState& round = mPresentation->mRound;
+    // An attack with waves to send ends in the frame that finds the last of them done; one with
+    // none takes no game time of its own, and the summary counts from when it was due to begin.
+    const s32 attackers = round.mAttackingSide;
+    const tWaveList* list = mVersusWaveManager && (attackers == 0 || attackers == 1)
+                                ? mVersusWaveManager->fList(static_cast<u32>(attackers))
+                                : nullptr;
+    if (list != nullptr && list->fWaveCount() > 0)
+    {
+        round.fDueAgo(0.0f);
+    }
     mPresentation->mRoundBonusMoney = (round.mRoundsPlayed + 1) * gMoneyEachTurn;
     tEntity* owner = fOwnerEntity();
     for (const u32 local : fLocalPlayerList())
@@ -507,6 +529,8 @@ void tLevelLogic::fUpdateRounds(f32 dt)
     switch (round.mPhase)
     {
     case tVersusRoundState::cPhaseWaiting:
+        // The rounds' start is found in a frame: the first announcement counts from this update.
+        round.fDueAgo(0.0f);
         fAnnounceRound();
         break;
     case tVersusRoundState::cPhaseDefend:

@@ -3,6 +3,7 @@
 #include "game/player/tPlayer.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "game/unit/tUnitServices.hpp"
+#include "game/weapon/RestartingCountdown.hpp"
 
 #include "engine/math/tRandom.hpp"
 #include "engine/scene/world/tEntity.hpp"
@@ -17,7 +18,8 @@ namespace
 {
 bool fListed(const tPlayerProximity::tPlayers& list, const tPlayer* player)
 {
-    return std::any_of(list.begin(), list.end(), [player](const auto& entry) { return entry.fGetRawPtr() == player; });
+    return std::any_of(list.begin(), list.end(),
+                       [player](const auto& entry) { return entry.fGetRawPtr() == player; });
 }
 } // namespace
 
@@ -26,15 +28,21 @@ tPlayerProximity::~tPlayerProximity() = default;
 
 bool tPlayerProximity::fUpdate(f32 dt)
 {
-    mCountdown -= dt;
     mEntered.clear();
     mExited.clear();
-    if (mCountdown > 0.0f)
+    // The next scan counts from when this one was due, not from the frame that found it, so that
+    // the scans, and the shared stream's draws of their jitter, keep their times at every step.
+    f32 overshoot = 0.0f;
+    if (!RestartingCountdown::fRunDown(mCountdown, dt, overshoot))
     {
         return false;
     }
     fScan();
-    mCountdown = mInterval + mJitter * (2.0f * tRandom::fObjectiveRand().fFloatZeroToOne() - 1.0f);
+    RestartingCountdown::fRestart(
+        mCountdown,
+        mInterval +
+            mJitter * (2.0f * mJitterDraws.fStream(tRandom::fObjectiveRand()).fFloatZeroToOne() - 1.0f),
+        overshoot);
     return true;
 }
 
@@ -54,7 +62,8 @@ void tPlayerProximity::fScan()
     for (u32 index = 0; index < count; ++index)
     {
         tPlayer* player = services.fPlayerAt(index);
-        const tUnitLogic* unit = player != nullptr ? fLogicCast<tUnitLogic>(player->fCurrentUnitLogic()) : nullptr;
+        const tUnitLogic* unit =
+            player != nullptr ? fLogicCast<tUnitLogic>(player->fCurrentUnitLogic()) : nullptr;
         const tEntity* entity = unit != nullptr ? unit->fOwnerEntity() : nullptr;
         if (entity == nullptr || (mUnitTypeFilter != cAnyType && unit->fUnitType() != mUnitTypeFilter))
         {

@@ -3,12 +3,14 @@
 // A sensor that gameplay objects embed to learn which players stand near a point: on each scan
 // it lists the players whose current unit lies within a radius of the centre in the ground
 // plane (height ignored, the boundary outside), optionally only units of one type, and which
-// of them entered or left since the last scan. Scans come at a jittered interval drawn from
-// the objective random generator, so every peer scans on the same frames. Game thread only.
+// of them entered or left since the last scan. Scans come at a jittered interval drawn from a
+// stream of the sensor's own, which the objective random generator seeds at its first scan, so
+// every peer scans at the same game times. Game thread only.
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/math/tVector.hpp"
+#include "game/unit/tTimerDraws.hpp"
 
 #include <vector>
 
@@ -56,6 +58,7 @@ private:
     Ekr::f32 mCountdown = 0.0f;
     Ekr::f32 mInterval = 0.1f;
     Ekr::f32 mJitter = 0.1f;
+    tTimerDraws mJitterDraws;
     Ekr::f32 mRadiusSquared = 1.0f;
     Ekr::Math::tVec3f mCentre{0.0f, 0.0f, 0.0f};
     tPlayers mInside;

@@ -124,6 +124,42 @@ TEST_F(PlayerProximity, ScansComeAQuarterSecondApartGiveOrTakeTheJitter)
     EXPECT_TRUE(shortGap && longGap) << "the jitter spreads the scans both ways";
 }
 
+// Each scan's next interval counts from when it was due, not from the frame that found it, and
+// the jitter comes from the sensor's own stream, which the game's shared generator seeds with one
+// draw at the first scan: over 10 s the scans are those due by then at every frame step (within
+// one where a due time and a frame's end nearly meet), and the shared generator steps once.
+TEST_F(PlayerProximity, ScansKeepTheirGameTimesAtEveryFrameStepAndStepTheSharedStreamOnce)
+{
+    fPlayer(tVec3f(0.0f, 0.0f, 0.0f));
+    for (const int perSecond : {100, 40, 20})
+    {
+        SCOPED_TRACE(perSecond);
+        const f32 step = 1.0f / static_cast<f32>(perSecond);
+        // The due times: the first at the first frame, each next one an interval of 0.25 s
+        // give or take the jitter of 0.1 s later, drawn from the seeded stream.
+        Ekr::tRandom seeding(7);
+        Ekr::tRandom own(Ekr::tRandom::fSeedFromDraw(seeding.fFloatZeroToOne()));
+        int due = 0;
+        for (double at = step; at <= 10.0; at += 0.25 + 0.1 * (2.0 * own.fFloatZeroToOne() - 1.0))
+        {
+            ++due;
+        }
+        Ekr::tRandom::fSeedObjectiveRand(7);
+        tPlayerProximity sensor;
+        sensor.fSetInterval(0.25f);
+        sensor.fSetSphere(tVec3f(0.0f, 0.0f, 0.0f), 100.0f);
+        int scans = 0;
+        for (int frame = 0; frame < 10 * perSecond; ++frame)
+        {
+            scans += sensor.fUpdate(step) ? 1 : 0;
+        }
+        EXPECT_NEAR(scans, due, 1);
+        Ekr::tRandom once(7);
+        once.fNext();
+        EXPECT_EQ(Ekr::tRandom::fObjectiveRand().fState(), once.fState());
+    }
+}
+
 TEST_F(PlayerProximity, APlayerLeavingOrLosingItsUnitIsListedAsExitedAtTheNextScan)
 {
     tPlayerProximity& sensor = *mSensor;

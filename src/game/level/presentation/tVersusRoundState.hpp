@@ -8,6 +8,13 @@
 // Phases: 0 no round play, 1 waiting for the first defend countdown, 2 defend countdown (the
 // announce), 3 countdown over, 4 wave selection, 5 round starts, 6 attack running, 7 round over
 // (the summary); after 7 the sides swap and 2 follows.
+//
+// The machine moves one phase an update, so a phase that ends runs out in whichever frame reaches
+// it. So that the rounds keep their lengths in game time at every frame step, the record keeps
+// how long ago the machine's last move was due (`mLate`): a timer's end was due when it reached
+// 0, a phase passed through in one update (the announcement's end, the round's start, an attack
+// that sent nothing) adds nothing of its own, and the next timed phase counts from then, as a
+// restarting countdown does.
 
 #include "engine/base/core/Types.hpp"
 
@@ -42,6 +49,7 @@ struct tVersusRoundState
         mFirstAttackingSide = firstSide;
         mPhase = cPhaseWaiting;
         mRoundsPlayed = 0;
+        mLate = 0.0f;
     }
     // The phase setters check nothing about the phase they leave.
     void fBeginDefend(Ekr::f32 seconds) noexcept { fEnter(cPhaseDefend, seconds); }
@@ -66,12 +74,24 @@ struct tVersusRoundState
     }
     void fTick(Ekr::f32 dt) noexcept
     {
-        mPhaseTimer -= dt;
+        mLate += dt;
         if (mPhaseTimer <= 0.0f)
         {
             mPhaseTimer = 0.0f;
+            return;
+        }
+        mPhaseTimer -= dt;
+        if (mPhaseTimer <= 0.0f)
+        {
+            // Due when it reached 0: the step's part beyond that is how late this update is.
+            mLate = -mPhaseTimer;
+            mPhaseTimer = 0.0f;
         }
     }
+    // The move this update makes was due `ago` seconds back (a purchase whose countdown ran
+    // out), or, with 0, at this update itself (an attack's end, found in the frame that sees it).
+    void fDueAgo(Ekr::f32 ago) noexcept { mLate = ago > 0.0f ? ago : 0.0f; }
+    Ekr::f32 fLate() const noexcept { return mLate; }
 
     Ekr::s32 fAttackingSide() const noexcept { return mAttackingSide; }
     Ekr::s32 fFirstAttackingSide() const noexcept { return mFirstAttackingSide; }
@@ -86,11 +106,22 @@ struct tVersusRoundState
     Ekr::f32 mPhaseTimer = 0.0f;
 
 private:
+    // A timed phase counts from when the move into it was due; one entered later than its whole
+    // length ran out when its timer would have reached 0.
     void fEnter(tPhase phase, Ekr::f32 seconds) noexcept
     {
         mPhase = phase;
-        mPhaseTimer = seconds;
+        mPhaseTimer = seconds - mLate;
+        if (mPhaseTimer <= 0.0f)
+        {
+            mLate = -mPhaseTimer;
+            mPhaseTimer = 0.0f;
+        }
     }
+
+    // Game time since the machine's last move was due (the start of the current phase, or the
+    // end of its timer once that ran out).
+    Ekr::f32 mLate = 0.0f;
 };
 
 // Per local player: the phase timer's value when its current selection countdown started and the

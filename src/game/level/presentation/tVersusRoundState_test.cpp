@@ -62,6 +62,84 @@ TEST(VersusRoundState, ATickNeverLeavesTheTimerBelowZero)
     }
 }
 
+// The machine moves one phase an update: the announcement (5 s), its end, passed through in one
+// update, the wave selection (30 s), the round's start and an attack that sent nothing, each
+// passed through in one update, and the summary (5 s). Each timed phase counts from when the
+// move into it was due, so the summary runs out in the first update at or after 40 s of game
+// time at every step, uneven ones too (without the carry each pass-through update and each
+// timer's overshoot would add up to five steps).
+TEST(VersusRoundState, TimedPhasesKeepTheirGameTimesThroughPassedThroughPhasesAtEveryStep)
+{
+    const struct
+    {
+        const char* mName;
+        std::vector<Ekr::f32> mSteps;
+    } cases[] = {{"1/20 s", {1.0f / 20.0f}},
+                 {"1/60 s", {1.0f / 60.0f}},
+                 {"1/120 s", {1.0f / 120.0f}},
+                 {"uneven", {1.0f / 60.0f, 1.0f / 15.0f, 1.0f / 120.0f, 0.043f, 1.0f / 60.0f, 0.061f}}};
+    for (const auto& test : cases)
+    {
+        tVersusRoundState round;
+        round.fStart(0);
+        round.fBeginDefend(5.0f);
+        double time = 0.0;
+        Ekr::f32 last = 0.0f;
+        for (std::size_t update = 0; round.fPhase() != tVersusRoundState::cPhaseNone && update < 100000;
+             ++update)
+        {
+            last = test.mSteps[update % test.mSteps.size()];
+            time += static_cast<double>(last);
+            round.fTick(last);
+            switch (round.fPhase())
+            {
+                case tVersusRoundState::cPhaseDefend:
+                    if (round.fPhaseTimer() <= 0.0f)
+                    {
+                        round.fEndDefend();
+                    }
+                    break;
+                case tVersusRoundState::cPhaseDefendOver:
+                    round.fBeginWaveSelect(30.0f);
+                    break;
+                case tVersusRoundState::cPhaseWaveSelect:
+                    if (round.fPhaseTimer() <= 0.0f)
+                    {
+                        round.fBeginRound();
+                    }
+                    break;
+                case tVersusRoundState::cPhaseRoundStart:
+                    round.fBeginAttack();
+                    break;
+                case tVersusRoundState::cPhaseAttack:
+                    round.fEndRound(5.0f);
+                    break;
+                case tVersusRoundState::cPhaseRoundOver:
+                    if (round.fPhaseTimer() <= 0.0f)
+                    {
+                        round.mPhase = tVersusRoundState::cPhaseNone;
+                    }
+                    break;
+                default:
+                    break;
+            }
+        }
+        EXPECT_GE(time, 40.0 - 1e-3) << test.mName;
+        EXPECT_LT(time, 40.0 + static_cast<double>(last) + 1e-3) << test.mName;
+    }
+
+    // A move due earlier (a purchase whose countdown ran out 0.3 s ago) counts the next timed phase
+    // from then; one due now (an attack whose units came out and are gone) from this update.
+    tVersusRoundState round;
+    round.fTick(2.0f);
+    round.fDueAgo(0.3f);
+    round.fEndRound(5.0f);
+    EXPECT_FLOAT_EQ(round.fPhaseTimer(), 4.7f);
+    round.fDueAgo(0.0f);
+    round.fBeginDefend(5.0f);
+    EXPECT_FLOAT_EQ(round.fPhaseTimer(), 5.0f);
+}
+
 // Players are stand-in addresses: the table keys them and asks its owner's test whether they are
 // local, never looking inside.
 struct tSelectionPlayers
