@@ -234,6 +234,7 @@ usa | 4 | 5 | 7 | 6 | 6 | 3 | vbox.ekrml | hbox.ekrml | bbox.ekrml | HERO_USA | 
     const Ekr::Testing::tLoadedTable mHeroData{R"(
 [table t0]
 row | a:s
+B52 | x
 [table t1]
 row | a:s
 [table t2]
@@ -403,8 +404,9 @@ last  | BOSS_C | 5
 // tells of (vehicle 4, barrage 7, hero 6 here): a use the meter pays empties it at once; one it
 // does not pay waits 3 s of the level's time for the points (then goes through) and is refused
 // after them, changing nothing and answered with its kind, as is one that is not on his bar or
-// names another barrage than his hero's (none here). Beyond 16 waiting uses, one is refused as
-// it arrives. The player's own machine gives back the points of a use the host refused, once.
+// names another barrage than his hero's (B52, the first row of his perk list; a machine whose
+// seat has no barrage set up names none). Beyond 16 waiting uses, one is refused as it arrives.
+// The player's own machine gives back the points of a use the host refused, once.
 TEST_F(PlayerActionBar, TheHostChecksEachUseTheSeatsMachineTellsOfAgainstItsMeter)
 {
     const Ekr::tRefCounterPtr<tLevelLogic> level(new tLevelLogic());
@@ -423,11 +425,15 @@ TEST_F(PlayerActionBar, TheHostChecksEachUseTheSeatsMachineTellsOfAgainstItsMete
         link.fSettleActions();
     };
 
-    meter.fSetPoints(7);
-    link.fGiveInstantBarrage(tStringPtr(""));
-    settleAt(10.0f);
-    EXPECT_EQ(meter.fPoints(), 0u) << "paid: emptied";
-    EXPECT_TRUE(answered.empty());
+    mPlayer->fProfile().fCurrentHeroConfig()->fSetPerk(0, 0);
+    for (const char* named : {"", "B52"})
+    {
+        meter.fSetPoints(7);
+        link.fGiveInstantBarrage(tStringPtr(named));
+        settleAt(10.0f);
+        EXPECT_EQ(meter.fPoints(), 0u) << "paid: emptied";
+        EXPECT_TRUE(answered.empty()) << named;
+    }
 
     // Unpaid, then paid before its wait ends: it goes through.
     link.fDeliverVehicle(at, 0);

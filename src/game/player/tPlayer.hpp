@@ -377,6 +377,8 @@ public:
     // and 2) to the manager, each by the key of the slot's selected row in the hero's perk list
     // (the empty key for a selection outside the list).
     void fSetupPerks();
+    // That key of the perk slot (0 to 2) of the current hero; the empty key without a hero.
+    Ekr::tStringPtr fPerkKey(Ekr::u32 slot) const;
     // The resources of the player's barrages, then of its perks' effects, each handed to the
     // collector, so that a level loads them with itself.
     void fCollectResources(const std::function<void(const Ekr::tFilePathPtr&)>& collector) const;

@@ -113,10 +113,10 @@ const char* tPlayer::fActionUseRefusal(Ekr::u32 kind, const Ekr::tStringPtr& bar
     {
         return "his bar has no such action";
     }
-    const bool barrageKeyed = mBarrageController && !mBarrageController->fBarrageKeys().empty();
-    const std::string_view heroBarrage =
-        barrageKeyed ? mBarrageController->fBarrageKeys().front().fView() : "";
-    if (kind == tBarragePurchaseAction::cActionKind && barrage.fView() != heroBarrage)
+    // A machine whose seat has no barrage set up (no user there: no perks) names none, and its
+    // use gives none; a seat's copy here may lack them too, so the hero's data tells.
+    if (kind == tBarragePurchaseAction::cActionKind && !barrage.fView().empty() &&
+        barrage.fView() != fPerkKey(0).fView())
     {
         return "it is not his hero's barrage";
     }
