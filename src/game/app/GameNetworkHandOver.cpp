@@ -8,6 +8,7 @@
 #include "game/level/tWaveManager.hpp"
 #include "game/online/tOnlineServices.hpp"
 #include "game/level/tPlayerActionNode.hpp"
+#include "game/multiplayer/tGameMessages.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/turret/TurretBuildActions.hpp"
 #include "game/uidata/tHeroConfigInfo.hpp"
@@ -143,6 +144,20 @@ void tGameNetworkAppSide::fOnSeatRootGiven(tPlayer& player, tPlayerActionNode& r
                 }
             });
     }
+    if (checked)
+    {
+        // And of each use of his action bar (deliveries, barrages), which his meter here pays.
+        player.fCheckActionUses(
+            [](tPlayer& refused, Ekr::u32 kind)
+            {
+                const tGameApp* const game = tGameApp::fInstance();
+                if (tOZMNetwork* const net = game != nullptr ? game->fNetwork().fGetRawPtr() : nullptr)
+                {
+                    net->fSendBuildRefusal(refused.fNetId(), tBuildRefusedMessage::cPlayerActionBase + kind,
+                                           -1, -1);
+                }
+            });
+    }
     root.fBuildActions().fSetReplayHandler(&replay->mHandler);
     mReplays.push_back(replay);
     if (network != nullptr && network->fSessionHostRoot() == &root)
@@ -201,6 +216,11 @@ void tGameNetworkAppSide::fOnBuildActionRefused(Ekr::s32 playerNetId, Ekr::u32 t
         const tPlayerActionNode* const root = player != nullptr ? player->fActionNode() : nullptr;
         if (root != nullptr && root->fIsLocal() && player->fNetId() == playerNetId)
         {
+            if (tBuildRefusedMessage::fIsPlayerAction(type))
+            {
+                player->fTakeBackActionUse(type - tBuildRefusedMessage::cPlayerActionBase);
+                return;
+            }
             TurretBuildActions::fTakeBack(*player, type, tPositionKey{x, z});
             return;
         }

@@ -528,7 +528,12 @@ u32 tPlayerActionNode::fCarryOutReceived()
     // end for the other machine's last actions).
     mBuildActions->fReplayReady();
     tLevelLogic* const level = tLevelLogic::fCurrent();
-    return fApplyReceived(level != nullptr ? level->mWaveManager.fGetRawPtr() : nullptr);
+    const u32 applied = fApplyReceived(level != nullptr ? level->mWaveManager.fGetRawPtr() : nullptr);
+    if (mPlayerLink != nullptr)
+    {
+        mPlayerLink->fSettleActions();
+    }
+    return applied;
 }
 
 u32 tPlayerActionNode::fSettleAsOwnerLeaves()

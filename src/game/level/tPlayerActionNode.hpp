@@ -97,6 +97,9 @@ public:
         // Kind 8: a barrage given at once; kind 9: the current barrage aimed at the transform.
         virtual void fGiveInstantBarrage(const Ekr::tStringPtr& /*barrage*/) {}
         virtual void fTargetBarrage(const Ekr::Math::tMat3f& /*at*/) {}
+        // After each frame's received actions (fCarryOutReceived): what the player's side still
+        // holds of them settles.
+        virtual void fSettleActions() {}
     };
     static constexpr Ekr::u32 cMaxActionsPerSend = 255;
     // The boss delivery: the one action without a record.
@@ -162,7 +165,8 @@ public:
     // applied.
     Ekr::u32 fApplyReceived(tWaveManager* manager);
     // The same with the current level's wave manager (none without a level), after the build
-    // actions that no longer wait for their turret (tNetBuildActionSync::fReplayReady).
+    // actions that no longer wait for their turret (tNetBuildActionSync::fReplayReady); then
+    // the linked player settles what it holds (tPlayerLink::fSettleActions), every frame.
     Ekr::u32 fCarryOutReceived();
     // The owner's machine is leaving the game, after what it sent last was read: the build
     // actions whose turret has joined are replayed and the rest of the waiting ones refused,

@@ -424,10 +424,18 @@ struct tTeamChangeMessage
 
 // The match's host refused a build action that a machine's player told it of (its checks found
 // he could not have made it): his network id, the record's type (0 to 6 of his build actions)
-// and its key, so that his own machine takes back what it made.
+// and its key, so that his own machine takes back what it made. A use of his action bar (a
+// delivery or a barrage) goes as cPlayerActionBase plus the kind of its record in his action
+// node (2, 3 or 8), with the key (-1, -1).
 struct tBuildRefusedMessage
 {
     static constexpr Ekr::u32 cType = cMsgBuildRefused;
+    static constexpr Ekr::u32 cPlayerActionBase = 16;
+    static constexpr Ekr::u32 cPlayerActionKinds = 10;
+    static bool fIsPlayerAction(Ekr::u32 type) noexcept
+    {
+        return type >= cPlayerActionBase && type - cPlayerActionBase < cPlayerActionKinds;
+    }
     template <typename tArchive>
     void fArchive(tArchive& archive)
     {

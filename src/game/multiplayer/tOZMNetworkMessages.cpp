@@ -304,8 +304,10 @@ void tOZMNetwork::fReceive(tTeamChangeMessage& message, Ekr::s32 session, Ekr::s
 void tOZMNetwork::fReceive(tBuildRefusedMessage& message, Ekr::s32 session, Ekr::s32 sender)
 {
     // Only the match's host answers for the match's builds, and only to a machine in it.
-    if (mState != cStateInGame || fLobbyOfSession(session) != &mGameLobby || !fSentByHost(mGameLobby, sender) ||
-        fHostsLobby(mGameLobby) || message.mActionType >= tNetBuildActionSync::cTypeCount)
+    if (mState != cStateInGame || fLobbyOfSession(session) != &mGameLobby ||
+        !fSentByHost(mGameLobby, sender) || fHostsLobby(mGameLobby) ||
+        (message.mActionType >= tNetBuildActionSync::cTypeCount &&
+         !tBuildRefusedMessage::fIsPlayerAction(message.mActionType)))
     {
         return fRefuse("a build refusal", sender);
     }

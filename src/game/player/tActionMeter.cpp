@@ -139,6 +139,13 @@ void tActionMeter::fSpend(Ekr::u32 points)
     fShowFill();
 }
 
+void tActionMeter::fGiveBack(Ekr::u32 points)
+{
+    mPoints += std::min(points, mMaximum > mPoints ? mMaximum - mPoints : 0u);
+    fUpdateReachedLevel();
+    fShowFill();
+}
+
 void tActionMeter::fSetPoints(Ekr::u32 points)
 {
     fSpendAll();

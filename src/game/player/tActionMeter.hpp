@@ -33,6 +33,9 @@ public:
     // All points spent, then the new ones earned (the multiplier switch applies).
     void fSetPoints(Ekr::u32 points);
     void fSpendAll() { fSpend(mPoints); }
+    // Points a use spent and the match's host refused come back as they were spent (no
+    // multiplier), at most to the maximum.
+    void fGiveBack(Ekr::u32 points);
     void fDrain(Ekr::u32 points);
     // The maximum while AAACheats_FullAction is on (development builds), else the points.
     Ekr::u32 fUsablePoints() const noexcept;

@@ -4,6 +4,7 @@
 
 #include "LoadedTable.hpp"
 #include "game/flags/GameFlags.hpp"
+#include "game/level/tLevelLogic.hpp"
 #include "game/level/tPlayerActionNode.hpp"
 #include "game/level/tTutorialEvent.hpp"
 #include "game/level/tWaveDesc.hpp"
@@ -233,6 +234,7 @@ usa | 4 | 5 | 7 | 6 | 6 | 3 | vbox.ekrml | hbox.ekrml | bbox.ekrml | HERO_USA | 
     const Ekr::Testing::tLoadedTable mHeroData{R"(
 [table t0]
 row | a:s
+B52 | x
 [table t1]
 row | a:s
 [table t2]
@@ -396,6 +398,115 @@ last  | BOSS_C | 5
     EXPECT_EQ(mHost.mDeliveries.size(), 1u);
     mPlayer->fSetActionNode({});
     mHost.mWaveSheet = nullptr;
+}
+
+// The match's host keeps another machine's seat's bar and meter and checks each use that machine
+// tells of (vehicle 4, barrage 7, hero 6 here): a use the meter pays empties it at once; one it
+// does not pay waits 3 s of the level's time for the points (then goes through) and is refused
+// after them, changing nothing and answered with its kind, as is one that is not on his bar or
+// names another barrage than his hero's (B52, the first row of his perk list; a machine whose
+// seat has no barrage set up names none). Beyond 16 waiting uses, one is refused as it arrives.
+// The player's own machine gives back the points of a use the host refused, once.
+TEST_F(PlayerActionBar, TheHostChecksEachUseTheSeatsMachineTellsOfAgainstItsMeter)
+{
+    const Ekr::tRefCounterPtr<tLevelLogic> level(new tLevelLogic());
+    level->fSetLevelTime(10.0f);
+    mPlayer->fBuildActionBar();
+    tActionMeter& meter = mPlayer->fActionMeter();
+    const tPlayerActionNodePtr copy(new tPlayerActionNode(0, false));
+    mPlayer->fSetActionNode(copy);
+    std::vector<Ekr::u32> answered;
+    mPlayer->fCheckActionUses([&](tPlayer&, Ekr::u32 kind) { answered.push_back(kind); });
+    tPlayerActionNode::tPlayerLink& link = *copy->fPlayerLink();
+    const Ekr::Math::tMat3f at = Ekr::Math::tMat3f::cIdentity;
+    const auto settleAt = [&](Ekr::f32 time)
+    {
+        level->fSetLevelTime(time);
+        link.fSettleActions();
+    };
+
+    mPlayer->fProfile().fCurrentHeroConfig()->fSetPerk(0, 0);
+    for (const char* named : {"", "B52"})
+    {
+        meter.fSetPoints(7);
+        link.fGiveInstantBarrage(tStringPtr(named));
+        settleAt(10.0f);
+        EXPECT_EQ(meter.fPoints(), 0u) << "paid: emptied";
+        EXPECT_TRUE(answered.empty()) << named;
+    }
+
+    // Unpaid, then paid before its wait ends: it goes through.
+    link.fDeliverVehicle(at, 0);
+    settleAt(12.9f);
+    EXPECT_TRUE(answered.empty()) << "still waiting";
+    meter.fSetPoints(4);
+    settleAt(12.95f);
+    EXPECT_EQ(meter.fPoints(), 0u);
+    EXPECT_TRUE(answered.empty());
+
+    struct tCase
+    {
+        const char* mName;
+        Ekr::u32 mKind;
+        const char* mBarrage;
+        Ekr::u32 mVehicle;
+        Ekr::u32 mPoints;
+    };
+    const tCase refused[] = {
+        {"a barrage unpaid", 8, "", 0, 6},
+        {"a hero unpaid", 2, "", 0, 5},
+        {"another barrage", 8, "NUKE", 0, 7},
+        {"a vehicle not on his bar", 3, "", 1, 7},
+    };
+    for (const tCase& use : refused)
+    {
+        SCOPED_TRACE(use.mName);
+        answered.clear();
+        level->fSetLevelTime(20.0f);
+        meter.fSetPoints(use.mPoints);
+        if (use.mKind == 8)
+        {
+            link.fGiveInstantBarrage(tStringPtr(use.mBarrage));
+        }
+        else if (use.mKind == 3)
+        {
+            link.fDeliverVehicle(at, use.mVehicle);
+        }
+        else
+        {
+            link.fDeliverHero(at);
+        }
+        settleAt(22.99f);
+        EXPECT_TRUE(answered.empty()) << "waits 3 s";
+        settleAt(23.0f);
+        EXPECT_EQ(answered, (std::vector<Ekr::u32>{use.mKind}));
+        EXPECT_EQ(meter.fPoints(), use.mPoints) << "nothing changes";
+    }
+
+    answered.clear();
+    meter.fSetPoints(0);
+    for (int i = 0; i < 17; ++i)
+    {
+        link.fGiveInstantBarrage(tStringPtr(""));
+    }
+    EXPECT_EQ(answered, (std::vector<Ekr::u32>{8})) << "the 17th at once";
+    settleAt(30.0f);
+    EXPECT_EQ(answered.size(), 2u) << "then one a frame";
+    mPlayer->fSetActionNode({});
+
+    // His own machine: the barrage's 7 points come back once.
+    const tPlayerActionNodePtr own(new tPlayerActionNode(0, true));
+    mPlayer->fSetActionNode(own);
+    EXPECT_FALSE(mPlayer->fTakeBackActionUse(8)) << "none made";
+    meter.fSetPoints(7);
+    mPlayer->fGetAction(1).fUse();
+    ASSERT_EQ(meter.fPoints(), 0u);
+    EXPECT_FALSE(mPlayer->fTakeBackActionUse(3)) << "no vehicle was called";
+    EXPECT_TRUE(mPlayer->fTakeBackActionUse(8));
+    EXPECT_EQ(meter.fPoints(), 7u);
+    EXPECT_FALSE(mPlayer->fTakeBackActionUse(8)) << "once";
+    EXPECT_EQ(meter.fPoints(), 7u);
+    mPlayer->fSetActionNode({});
 }
 } // namespace
 } // namespace Gav

@@ -76,6 +76,9 @@ public:
     void fSetRemaining(Ekr::f32 remaining);
     // Ends the active barrage ("Reset" through the reference).
     void fEnd();
+    // A barrage given and then refused by the match's host goes: one still rolling or available
+    // goes back to idle unused, an active one ends. False when none was given.
+    bool fTakeBack();
     // A rewind gives back the barrage at the index (-1, or an index past the list: nothing).
     void fRestoreIndex(Ekr::s32 index);
     // A combo that ended lets the next barrage come.

@@ -65,6 +65,7 @@
 #include "game/level/units/tDerivedLogic.hpp"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -376,6 +377,8 @@ public:
     // and 2) to the manager, each by the key of the slot's selected row in the hero's perk list
     // (the empty key for a selection outside the list).
     void fSetupPerks();
+    // That key of the perk slot (0 to 2) of the current hero; the empty key without a hero.
+    Ekr::tStringPtr fPerkKey(Ekr::u32 slot) const;
     // The resources of the player's barrages, then of its perks' effects, each handed to the
     // collector, so that a level loads them with itself.
     void fCollectResources(const std::function<void(const Ekr::tFilePathPtr&)>& collector) const;
@@ -502,6 +505,25 @@ public:
     void fUseBossAction(tPlayerAction* action);
     tActionMeter& fActionMeter() noexcept { return mActionMeter; }
     const tActionMeter& fActionMeter() const noexcept { return mActionMeter; }
+    // Why the player's own machine would not have let him make the use of the bar that its
+    // record (kind 2, a hero delivery; 3, the vehicle of the index; 8, the named barrage) tells
+    // of, as his seat stands here: no such action in his bar, another barrage than his hero's,
+    // his hero out, or his meter's usable points below the action's cost (`cost`); null when he
+    // could have made it.
+    const char* fActionUseRefusal(Ekr::u32 kind, const Ekr::tStringPtr& barrage, Ekr::u32 vehicle,
+                                  Ekr::u32& cost) const;
+    // The match's host checks each use of the bar that the player's machine tells of
+    // (tPlayerNodeLink.cpp): a use his meter here pays empties it, one it does not pay within a
+    // few seconds (what earned its points may arrive after it) is refused with a line, changes
+    // nothing and is answered. The answer reaches the player's machine with the record's kind.
+    using tActionUseAnswer = std::function<void(tPlayer& player, Ekr::u32 kind)>;
+    void fCheckActionUses(tActionUseAnswer answer);
+    // This machine's own player used the bar (the record's kind) and spent the points.
+    void fNoteActionUse(Ekr::u32 kind, Ekr::u32 points);
+    // The host refused this machine's own use of that kind: the newest of them goes back (its
+    // points back in the meter, a barrage given by it taken away); a line says what went back.
+    // True when one was noted.
+    bool fTakeBackActionUse(Ekr::u32 kind);
     tActionMenuController& fActionMenu() noexcept { return mActionMenu; }
     // Every frame of a local player in a level: the action menu follows its user's input.
     void fTickActionMenu();

@@ -5,6 +5,9 @@
 #include "game/camera/tCameraControllerStack.hpp"
 #include "game/camera/tRTSCamera.hpp"
 #include "game/services/DevelopmentBuild.hpp"
+#include "game/level/net/tNetActionRecord.hpp"
+
+#include "engine/base/debug/Log.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
 
@@ -21,6 +24,8 @@ Ekr::tDevVarBool gPlayerBotUpgradeUnpaid("Debug_PlayerBot_UpgradeUnpaid", false)
 Ekr::tDevVarBool gPlayerBotTakeOverTurrets("Debug_PlayerBot_TakeOverTurrets", false);
 Ekr::tDevVarBool gPlayerBotTakeOverHeld("Debug_PlayerBot_TakeOverHeld", false);
 Ekr::tDevVarBool gPlayerBotTellUnmadeBuilds("Debug_PlayerBot_TellUnmadeBuilds", false);
+Ekr::tDevVarBool gPlayerBotCallBarrage("Debug_PlayerBot_CallBarrage", false);
+Ekr::tDevVarBool gPlayerBotTellUnpaidBarrage("Debug_PlayerBot_TellUnpaidBarrage", false);
 
 namespace
 {
@@ -291,6 +296,47 @@ void tPlayerBot::fTick(f32 dt)
             sites.push_back(site.mSite.fGetRawPtr());
         }
         mToldUnmadeBuilds = fWorld().fTellUnmadeBuilds(mPlayer, sites);
+    }
+    if (fDevelopmentBuild() && !fPlaysRecording())
+    {
+        fTickBarrageCalls();
+    }
+}
+
+void tPlayerBot::fTickBarrageCalls()
+{
+    const auto barrage = std::find_if(mPlayer.fActions().begin(), mPlayer.fActions().end(),
+                                      [](const tPlayerAction& action)
+                                      { return action.mName.fView() == tPlayer::cBarrageActionName; });
+    tPlayerActionNode* const node = mPlayer.fActionNode();
+    if (barrage == mPlayer.fActions().end())
+    {
+        return;
+    }
+    const u32 points = mPlayer.fActionMeter().fUsablePoints();
+    if (gPlayerBotCallBarrage && !mCalledBarrage && points >= barrage->mCost)
+    {
+        mCalledBarrage = true;
+        Ekr::fLogPrint(Ekr::LOG_GROUP_NONE, "Player %d's bot calls in its barrage (meter %u, cost %u).\n",
+                       static_cast<int>(mPlayer.fNetSlotIndex()), static_cast<unsigned>(points),
+                       static_cast<unsigned>(barrage->mCost));
+        mPlayer.fGetAction(barrage->mIndex).fUse();
+    }
+    if (gPlayerBotTellUnpaidBarrage && !mToldUnpaidBarrage && node != nullptr && points < barrage->mCost)
+    {
+        mToldUnpaidBarrage = true;
+        tBarragePurchaseAction* const record = new tBarragePurchaseAction;
+        const tNetActionRecordPtr told(record);
+        if (const tBarrageController* const barrages = mPlayer.fBarrageControllerPtr();
+            barrages != nullptr && !barrages->fBarrageKeys().empty())
+        {
+            record->mBarrageName = barrages->fBarrageKeys().front();
+        }
+        node->fQueue(told);
+        Ekr::fLogPrint(Ekr::LOG_GROUP_NONE,
+                       "Player %d's bot tells of a barrage it neither paid nor got (meter %u, cost %u).\n",
+                       static_cast<int>(mPlayer.fNetSlotIndex()), static_cast<unsigned>(points),
+                       static_cast<unsigned>(barrage->mCost));
     }
 }
 

@@ -53,6 +53,11 @@ extern Ekr::tDevVarBool gPlayerBotTakeOverHeld;
 // of builds they made and paid for nowhere: two placements, a sale of another player's turret
 // and a paid upgrade.
 extern Ekr::tDevVarBool gPlayerBotTellUnmadeBuilds;
+// And: the bots call in their hero's barrage from the action bar, once, as soon as the meter
+// pays it; with the second, while the meter cannot pay it, they tell the other machines, once,
+// of a barrage called in that they neither paid nor got.
+extern Ekr::tDevVarBool gPlayerBotCallBarrage;
+extern Ekr::tDevVarBool gPlayerBotTellUnpaidBarrage;
 
 // What the bot knows of one weapon: up to four target unit types, its damage against each and
 // its outer range.
@@ -293,6 +298,8 @@ public:
     // and dropped when finished (the next one begun, first ticked in the next frame).
     void fQueueCommand(const tPlayerBotCommandPtr& command);
     void fTickCommands(Ekr::f32 dt);
+    // The two barrage switches' calls.
+    void fTickBarrageCalls();
     // Holds the site for the player and plans the sale of its turret (when asked) and the
     // build of its current option.
     tPlayerBotCommandPtr fMakeReplacePlan(tPlayerBotSite& site, bool sellFirst);
@@ -326,6 +333,8 @@ private:
     bool mTookOver = false;
     bool mToldTakeOverOfHeld = false;
     bool mToldUnmadeBuilds = false;
+    bool mCalledBarrage = false;
+    bool mToldUnpaidBarrage = false;
     Ekr::u32 mPurchasesThisTick = 0;
 };
 using tPlayerBotPtr = Ekr::tRefCounterPtr<tPlayerBot>;

@@ -8,6 +8,12 @@
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/tWaveDesc.hpp"
 #include "game/level/tWaveList.hpp"
+#include "game/level/net/tNetActionRecord.hpp"
+
+#include "engine/base/debug/Log.hpp"
+
+#include <algorithm>
+#include <string>
 
 namespace Gav
 {
@@ -71,5 +77,172 @@ void tPlayer::tNodeLink::fTargetBarrage(const Ekr::Math::tMat3f& at)
     {
         barrages->fTargetCurrent(at);
     }
+}
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+// What a use of the bar calls in, for the log: "barrage DEV_SHELLS", "vehicle 0", "hero".
+std::string fUseName(Ekr::u32 kind, const Ekr::tStringPtr& barrage, Ekr::u32 vehicle)
+{
+    if (kind == tBarragePurchaseAction::cActionKind)
+    {
+        return barrage.fView().empty() ? std::string("barrage") : "barrage " + std::string(barrage.fView());
+    }
+    if (kind == tVehicleDeliveryAction::cActionKind)
+    {
+        return "vehicle " + std::to_string(vehicle);
+    }
+    return "hero";
+}
+} // namespace
+
+void tPlayer::tNodeLink::fDeliverHero(const Ekr::Math::tMat3f&)
+{
+    fWait(tUse{tHeroDeliveryAction::cActionKind, Ekr::tStringPtr(), 0u});
+}
+
+void tPlayer::tNodeLink::fDeliverVehicle(const Ekr::Math::tMat3f&, Ekr::u32 index)
+{
+    fWait(tUse{tVehicleDeliveryAction::cActionKind, Ekr::tStringPtr(), index});
+}
+
+void tPlayer::tNodeLink::fGiveInstantBarrage(const Ekr::tStringPtr& barrage)
+{
+    fWait(tUse{tBarragePurchaseAction::cActionKind, barrage, 0u});
+}
+
+void tPlayer::tNodeLink::fWait(tUse use)
+{
+    if (!mAnswer)
+    {
+        return;
+    }
+    const tLevelLogic* const level = tLevelLogic::fCurrent();
+    use.mArrived = level != nullptr ? level->fLevelTime() : 0.0f;
+    if (mWaiting.size() >= cMostWaiting)
+    {
+        // A machine that floods its uses: each beyond those waiting is refused at once.
+        fRefuse(use, "too many of his uses wait for their check", 0.0f);
+        return;
+    }
+    mWaiting.push_back(std::move(use));
+}
+
+void tPlayer::tNodeLink::fSettleActions()
+{
+    const tLevelLogic* const level = tLevelLogic::fCurrent();
+    const Ekr::f32 now = level != nullptr ? level->fLevelTime() : 0.0f;
+    while (!mWaiting.empty())
+    {
+        tUse& use = mWaiting.front();
+        Ekr::u32 cost = 0;
+        const char* const refusal = mPlayer.fActionUseRefusal(use.mKind, use.mBarrage, use.mVehicle, cost);
+        const std::string name = fUseName(use.mKind, use.mBarrage, use.mVehicle);
+        const Ekr::u32 points = mPlayer.fActionMeter().fUsablePoints();
+        if (refusal == nullptr)
+        {
+            mPlayer.fActionMeter().fSpendAll();
+            Ekr::fLogPrint(
+                Ekr::LOG_GROUP_NONE,
+                "The other machine's player %d calls in his %s: his action meter held %u of the %u it "
+                "costs; emptied.\n",
+                static_cast<int>(mPlayer.fNetSlotIndex()), name.c_str(), static_cast<unsigned>(points),
+                static_cast<unsigned>(cost));
+            mWaiting.pop_front();
+            continue;
+        }
+        const Ekr::f32 waited = now - use.mArrived;
+        if (waited < cWaitSeconds)
+        {
+            return;
+        }
+        const tUse refused = std::move(use);
+        mWaiting.pop_front();
+        fRefuse(refused, refusal, waited);
+        // One refusal a frame: the next use's wait started with its arrival.
+        return;
+    }
+}
+
+void tPlayer::tNodeLink::fRefuse(const tUse& use, const char* why, Ekr::f32 waited)
+{
+    Ekr::u32 cost = 0;
+    mPlayer.fActionUseRefusal(use.mKind, use.mBarrage, use.mVehicle, cost);
+    Ekr::fLogPrint(Ekr::LOG_GROUP_NONE,
+                   "Warning: the other machine's player %d calls in his %s; refused: %s (meter %u, cost %u, "
+                   "waited %.1f s).\n",
+                   static_cast<int>(mPlayer.fNetSlotIndex()),
+                   fUseName(use.mKind, use.mBarrage, use.mVehicle).c_str(), why,
+                   static_cast<unsigned>(mPlayer.fActionMeter().fUsablePoints()), static_cast<unsigned>(cost),
+                   static_cast<double>(waited));
+    mAnswer(mPlayer, use.mKind);
+}
+
+void tPlayer::tNodeLink::fNoteOwnUse(Ekr::u32 kind, Ekr::u32 points)
+{
+    mOwnUses.push_back(tOwnUse{kind, points});
+    if (mOwnUses.size() > cOwnUsesKept)
+    {
+        mOwnUses.pop_front();
+    }
+}
+
+bool tPlayer::tNodeLink::fTakeBackOwnUse(Ekr::u32 kind)
+{
+    const std::string name = fUseName(kind, Ekr::tStringPtr(), 0u);
+    const char* const what = kind == tBarragePurchaseAction::cActionKind ? "barrage" : name.c_str();
+    const auto made = std::find_if(mOwnUses.rbegin(), mOwnUses.rend(),
+                                   [kind](const tOwnUse& use) { return use.mKind == kind; });
+    if (made == mOwnUses.rend())
+    {
+        Ekr::fLogPrint(Ekr::LOG_GROUP_NONE,
+                       "Warning: the host refused this machine's call of its %s; nothing here to "
+                       "take back.\n",
+                       what);
+        return false;
+    }
+    const Ekr::u32 points = made->mPoints;
+    mOwnUses.erase(std::next(made).base());
+    mPlayer.fActionMeter().fGiveBack(points);
+    tBarrageController* const barrages = mPlayer.fBarrageControllerPtr();
+    const bool barrageGone =
+        kind == tBarragePurchaseAction::cActionKind && barrages != nullptr && barrages->fTakeBack();
+    Ekr::fLogPrint(Ekr::LOG_GROUP_NONE,
+                   "The host refused this machine's call of its %s: its %u points go back (meter %u)%s.\n",
+                   what, static_cast<unsigned>(points),
+                   static_cast<unsigned>(mPlayer.fActionMeter().fPoints()),
+                   kind != tBarragePurchaseAction::cActionKind ? ", the unit it delivered stays"
+                   : barrageGone                               ? ", the barrage goes"
+                                                               : ", the barrage had ended");
+    return true;
+}
+
+void tPlayer::fCheckActionUses(tActionUseAnswer answer)
+{
+    if (!mNodeLink)
+    {
+        mNodeLink = std::make_unique<tNodeLink>(*this);
+    }
+    mNodeLink->fCheck(std::move(answer));
+}
+
+void tPlayer::fNoteActionUse(Ekr::u32 kind, Ekr::u32 points)
+{
+    if (mNodeLink && mActionNode && mActionNode->fIsLocal())
+    {
+        mNodeLink->fNoteOwnUse(kind, points);
+    }
+}
+
+bool tPlayer::fTakeBackActionUse(Ekr::u32 kind)
+{
+    if (!mNodeLink)
+    {
+        mNodeLink = std::make_unique<tNodeLink>(*this);
+    }
+    return mNodeLink->fTakeBackOwnUse(kind);
 }
 } // namespace Gav

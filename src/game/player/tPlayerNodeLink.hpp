@@ -8,6 +8,8 @@
 #include "game/level/tPlayerActionNode.hpp"
 #include "game/player/tPlayer.hpp"
 
+#include <deque>
+
 namespace Gav
 {
 class tPlayer::tNodeLink final : public tPlayerActionNode::tPlayerLink
@@ -30,8 +32,51 @@ public:
     // The target aimed on the owner's machine: this player's current barrage takes it (another
     // player's barrage never does); nothing without a current barrage.
     void fTargetBarrage(const Ekr::Math::tMat3f& at) override;
+    // The uses of the player's bar that his machine tells of. Nothing here brings what they
+    // bring (the delivered unit comes through its own state tree; a barrage runs on his machine
+    // only), but the match's host checks each (fCheck): it waits while it is due, the oldest
+    // first.
+    void fDeliverHero(const Ekr::Math::tMat3f& at) override;
+    void fDeliverVehicle(const Ekr::Math::tMat3f& at, Ekr::u32 index) override;
+    void fGiveInstantBarrage(const Ekr::tStringPtr& barrage) override;
+
+    // Every use told from now on is checked; the answer goes with each refusal.
+    void fCheck(tPlayer::tActionUseAnswer answer) { mAnswer = std::move(answer); }
+    // Every frame, the uses waiting for their check: the oldest one that the meter here pays
+    // is made (the meter emptied, as on his machine) and the next one checked; one unpaid after
+    // cWaitSeconds of the level's time here is refused, at most one a frame. Beyond
+    // cMostWaiting waiting, a use is refused as it arrives.
+    void fSettleActions() override;
+    static constexpr Ekr::f32 cWaitSeconds = 3.0f;
+    Ekr::u32 fWaitingUses() const noexcept { return static_cast<Ekr::u32>(mWaiting.size()); }
+
+    // This machine's own use (tPlayer::fNoteActionUse, fTakeBackActionUse); the newest 8 kept.
+    void fNoteOwnUse(Ekr::u32 kind, Ekr::u32 points);
+    bool fTakeBackOwnUse(Ekr::u32 kind);
 
 private:
+    struct tUse
+    {
+        Ekr::u32 mKind = 0;
+        Ekr::tStringPtr mBarrage;
+        Ekr::u32 mVehicle = 0;
+        // The level's time here when it arrived.
+        Ekr::f32 mArrived = 0.0f;
+    };
+    struct tOwnUse
+    {
+        Ekr::u32 mKind = 0;
+        Ekr::u32 mPoints = 0;
+    };
+    static constexpr std::size_t cOwnUsesKept = 8;
+    static constexpr std::size_t cMostWaiting = 16;
+    void fWait(tUse use);
+    // The line and the answer.
+    void fRefuse(const tUse& use, const char* why, Ekr::f32 waited);
+
     tPlayer& mPlayer;
+    tPlayer::tActionUseAnswer mAnswer;
+    std::deque<tUse> mWaiting;
+    std::deque<tOwnUse> mOwnUses;
 };
 } // namespace Gav

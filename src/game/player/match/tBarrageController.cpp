@@ -273,6 +273,25 @@ void tBarrageController::fEnd()
     }
 }
 
+bool tBarrageController::fTakeBack()
+{
+    if (mState == cActive || mState == cActiveUsable)
+    {
+        fEnd();
+        return true;
+    }
+    if (mState != cRolling && mState != cAvailable)
+    {
+        return false;
+    }
+    mState = cIdle;
+    mCurrent = tBarrageRef();
+    mIndex = -1;
+    mRollTimer = 0.0f;
+    fTellHud([&](Gui::tBarrageUI& ui) { ui.fBarrageEnd(); });
+    return true;
+}
+
 void tBarrageController::fRestoreIndex(Ekr::s32 index)
 {
     // An index the list does not hold (a save a player can be given) restores nothing.

@@ -235,5 +235,33 @@ TEST_F(BarrageController, AScriptClassBeginsAndResetsItsOwnWay)
     EXPECT_TRUE(vm.fCompileAndRun("if (::calls != \"BR\") throw \"calls: \" + ::calls;", "calls.nut"));
     vm.fRootTable().fRemoveSlot("short");
 }
+
+// A barrage the match's host refused goes: one rolling or available back to idle unused (another
+// can be given then), an active one ends as its time would end it; an idle controller has
+// nothing to take back.
+TEST_F(BarrageController, ARefusedBarrageGoesWhateverItsState)
+{
+    const tPlayerPtr player(new tPlayer());
+    tBarrageController& barrages = *player->fBarrageControllerPtr();
+    barrages.fAddBarrage(fPlain(10.0f, "B52"));
+    EXPECT_FALSE(barrages.fTakeBack()) << "idle";
+    const std::pair<const char*, Ekr::f32> cases[] = {{"rolling", 0.5f}, {"available", 1.0f}};
+    for (const auto& [state, rolled] : cases)
+    {
+        barrages.fGiveBarrage(0, true);
+        barrages.fUpdate(rolled);
+        EXPECT_TRUE(barrages.fTakeBack()) << state;
+        EXPECT_EQ(barrages.fState(), tBarrageController::cIdle) << state;
+        EXPECT_EQ(barrages.fIndex(), -1) << state;
+        EXPECT_EQ(barrages.fCurrent().fNative(), nullptr) << state;
+    }
+    barrages.fGiveInstantBarrage(Ekr::tStringPtr("B52"), false);
+    ASSERT_EQ(barrages.fState(), tBarrageController::cActive);
+    EXPECT_TRUE(barrages.fTakeBack());
+    EXPECT_EQ(barrages.fState(), tBarrageController::cIdle);
+    EXPECT_EQ(barrages.fCurrent().fNative(), nullptr);
+    barrages.fGiveBarrage(0, false);
+    EXPECT_EQ(barrages.fState(), tBarrageController::cRolling) << "the next one comes";
+}
 } // namespace
 } // namespace Gav

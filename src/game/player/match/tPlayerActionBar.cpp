@@ -94,6 +94,43 @@ bool tPlayer::fActionLocked(Ekr::u32 index) const noexcept
     return index >= mActions.size() || mActionMeter.fUsablePoints() < mActions[index].mCost;
 }
 
+const char* tPlayer::fActionUseRefusal(Ekr::u32 kind, const Ekr::tStringPtr& barrage, Ekr::u32 vehicle,
+                                       Ekr::u32& cost) const
+{
+    const char* const name = kind == tBarragePurchaseAction::cActionKind   ? cBarrageActionName
+                             : kind == tVehicleDeliveryAction::cActionKind ? cVehicleActionName
+                             : kind == tHeroDeliveryAction::cActionKind    ? cHeroActionName
+                                                                           : nullptr;
+    const auto action = std::find_if(mActions.begin(), mActions.end(),
+                                     [&](const tPlayerAction& listed)
+                                     {
+                                         return name != nullptr && listed.mName.fView() == name &&
+                                                (kind != tVehicleDeliveryAction::cActionKind ||
+                                                 static_cast<Ekr::u32>(std::max(listed.mRow, 0)) == vehicle);
+                                     });
+    cost = action != mActions.end() ? action->mCost : 0u;
+    if (action == mActions.end())
+    {
+        return "his bar has no such action";
+    }
+    // A machine whose seat has no barrage set up (no user there: no perks) names none, and its
+    // use gives none; a seat's copy here may lack them too, so the hero's data tells.
+    if (kind == tBarragePurchaseAction::cActionKind && !barrage.fView().empty() &&
+        barrage.fView() != fPerkKey(0).fView())
+    {
+        return "it is not his hero's barrage";
+    }
+    if (kind == tHeroDeliveryAction::cActionKind && mHeroUnit)
+    {
+        return "his hero is out";
+    }
+    if (mActionMeter.fUsablePoints() < cost)
+    {
+        return "his action meter holds less than it costs";
+    }
+    return nullptr;
+}
+
 std::vector<const tPlayerAction*> tPlayer::fAffordableActions(Ekr::u32 points) const
 {
     std::vector<const tPlayerAction*> affordable;
@@ -113,6 +150,7 @@ namespace
 // networked game, the use of that kind sent to the other machines.
 void fFinishActionUse(tPlayer& player, Ekr::u32 kind, const tNetActionRecordPtr& record)
 {
+    player.fNoteActionUse(kind, player.fActionMeter().fPoints());
     player.fActionMeter().fSpendAll();
     fPlayerHost().fFireTutorialEvent(tTutorialEvent::fConstruct(tPlayer::cActionUsedTutorialEvent, 0));
     if (tPlayerActionNode* const node = player.fActionNode())

@@ -23,6 +23,17 @@ void tPlayer::fCollectResources(const std::function<void(const Ekr::tFilePathPtr
     }
 }
 
+Ekr::tStringPtr tPlayer::fPerkKey(Ekr::u32 slot) const
+{
+    const tHeroConfigInfo* hero = mProfile.fCurrentHeroConfig();
+    const Ekr::lip::tDataTableFile* file = hero != nullptr ? fPlayerHost().fHeroDataFile(*this) : nullptr;
+    const Ekr::lip::tDataTable* list = file != nullptr ? file->fTable(static_cast<Ekr::s32>(slot)) : nullptr;
+    const Ekr::s32 row = hero != nullptr ? hero->fPerk(slot) : -1;
+    return list != nullptr && row >= 0 && static_cast<Ekr::u32>(row) < list->fRowCount()
+               ? list->fRowName(static_cast<Ekr::u32>(row))
+               : Ekr::tStringPtr();
+}
+
 void tPlayer::fSetupPerks()
 {
     const tHeroConfigInfo* hero = mProfile.fCurrentHeroConfig();
@@ -32,14 +43,9 @@ void tPlayer::fSetupPerks()
     }
     mPerkManager = new tPerkManager(this);
     mBarrageController = new tBarrageController(*this);
-    const Ekr::lip::tDataTableFile* file = fPlayerHost().fHeroDataFile(*this);
     for (Ekr::u32 slot = 0; slot < 3; ++slot)
     {
-        const Ekr::lip::tDataTable* list = file != nullptr ? file->fTable(static_cast<Ekr::s32>(slot)) : nullptr;
-        const Ekr::s32 row = hero->fPerk(slot);
-        const Ekr::tStringPtr key = list != nullptr && row >= 0 && static_cast<Ekr::u32>(row) < list->fRowCount()
-                                        ? list->fRowName(static_cast<Ekr::u32>(row))
-                                        : Ekr::tStringPtr();
+        const Ekr::tStringPtr key = fPerkKey(slot);
         if (slot == 0)
         {
             mBarrageController->fAddBarrageKey(key);

@@ -87,6 +87,13 @@ void tPlayer::fSetActionNode(tPlayerActionNodePtr node)
             mNodeLink = std::make_unique<tNodeLink>(*this);
         }
         mActionNode->fSetPlayerLink(mNodeLink.get());
+        // A seat of a networked match keeps its bar and meter even without a user (a bot's, or
+        // another machine's player, whose perks are not set up here), so that the match's host
+        // checks the uses that seat's machine tells of.
+        if (mActions.empty() && mProfile.fCurrentHeroConfig() != nullptr)
+        {
+            fBuildActionBar();
+        }
     }
 }
 
