@@ -21,7 +21,7 @@
 
 #include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
 #include "engine/resource/lip/tByteFile.hpp"
-#include "engine/resource/lip/tInternMemo.hpp"
+#include "engine/base/files/tInternMemo.hpp"
 #include "engine/resource/lip/tLoadInPlaceFileBase.hpp"
 #include "engine/resource/lip/tLoadInPlaceReferences.hpp"
 #include "engine/resource/depot/tFolderResourceProvider.hpp"

@@ -2,7 +2,7 @@
 
 #include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/base/text/tStringPtr.hpp"
-#include "engine/resource/lip/tInternMemo.hpp"
+#include "engine/base/files/tInternMemo.hpp"
 #include "engine/resource/lip/tPinList.hpp"
 #include "engine/resource/lip/tRelocator.hpp"
 #include "engine/rtti/tLoadInPlaceFactory.hpp"

@@ -13,7 +13,7 @@
 #include "engine/base/containers/tHashTable.hpp"
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/resource/depot/tResourceProvider.hpp"
-#include "engine/resource/lip/tInternMemo.hpp"
+#include "engine/base/files/tInternMemo.hpp"
 
 #include <functional>
 #include <string>

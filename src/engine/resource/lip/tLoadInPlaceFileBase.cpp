@@ -1,6 +1,6 @@
 #include "engine/resource/lip/tLoadInPlaceFileBase.hpp"
 
-#include "engine/resource/lip/tInternMemo.hpp"
+#include "engine/base/files/tInternMemo.hpp"
 #include "engine/resource/lip/tPinList.hpp"
 #include "engine/rtti/tClassTable.hpp"
 #include "engine/rtti/tLoadInPlaceFactory.hpp"

@@ -6,7 +6,7 @@
 #include "engine/base/text/tStringPtr.hpp"
 #include "engine/resource/lip/lip.hpp"
 #include "engine/resource/lip/tConvexHull.hpp"
-#include "engine/resource/lip/tInternMemo.hpp"
+#include "engine/base/files/tInternMemo.hpp"
 #include "engine/resource/lip/tPinList.hpp"
 #include "engine/rtti/tClassTable.hpp"
 #include "engine/rtti/tDescribe.hpp"

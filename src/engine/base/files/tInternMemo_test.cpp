@@ -1,4 +1,4 @@
-#include "engine/resource/lip/tInternMemo.hpp"
+#include "engine/base/files/tInternMemo.hpp"
 
 #include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/base/text/tInternTable.hpp"
