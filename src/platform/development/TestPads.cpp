@@ -134,9 +134,45 @@ bool fApplyPadCommand(const std::string& line)
     std::fprintf(stderr, "Test pad %s: %s %s %ld\n", number.c_str(), verb.c_str(), name.c_str(), reading);
     return true;
 }
+} // namespace
+
+void fStartFromEnvironment() noexcept
+{
+    if (std::string commands; fEnvironmentVariable(cTestPadsVariable, commands) && !commands.empty() &&
+                              !Test::fDriveVirtualPads(commands.c_str()))
+    {
+        std::fprintf(stderr, "Test pads: %s names \"%s\", which cannot be read\n", cTestPadsVariable,
+                     commands.c_str());
+    }
+}
+
+bool fOpen(const char* path) noexcept
+{
+    const int file = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (file < 0)
+    {
+        return false;
+    }
+    // Commands come in a file or a pipe, never from a device.
+    struct stat kind = {};
+    if (::fstat(file, &kind) != 0 || !(S_ISREG(kind.st_mode) || S_ISFIFO(kind.st_mode)))
+    {
+        ::close(file);
+        return false;
+    }
+    if (gVirtualPads.mFile >= 0)
+    {
+        ::close(gVirtualPads.mFile);
+    }
+    gVirtualPads.mFile = file;
+    gVirtualPads.mPending.clear();
+    gVirtualPads.mSkipping = false;
+    gVirtualPads.mIgnoredTold = 0;
+    return true;
+}
 
 // The commands appended to the file since it was last read, each whole line applied.
-void fPumpVirtualPads()
+void fPump() noexcept
 {
     if (gVirtualPads.mFile < 0)
     {
@@ -184,47 +220,6 @@ void fPumpVirtualPads()
             gVirtualPads.mSkipping = false;
         }
     }
-}
-} // namespace
-
-void fStartFromEnvironment() noexcept
-{
-    if (std::string commands; fEnvironmentVariable(cTestPadsVariable, commands) && !commands.empty() &&
-                              !Test::fDriveVirtualPads(commands.c_str()))
-    {
-        std::fprintf(stderr, "Test pads: %s names \"%s\", which cannot be read\n", cTestPadsVariable,
-                     commands.c_str());
-    }
-}
-
-bool fOpen(const char* path) noexcept
-{
-    const int file = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (file < 0)
-    {
-        return false;
-    }
-    // Commands come in a file or a pipe, never from a device.
-    struct stat kind = {};
-    if (::fstat(file, &kind) != 0 || !(S_ISREG(kind.st_mode) || S_ISFIFO(kind.st_mode)))
-    {
-        ::close(file);
-        return false;
-    }
-    if (gVirtualPads.mFile >= 0)
-    {
-        ::close(gVirtualPads.mFile);
-    }
-    gVirtualPads.mFile = file;
-    gVirtualPads.mPending.clear();
-    gVirtualPads.mSkipping = false;
-    gVirtualPads.mIgnoredTold = 0;
-    return true;
-}
-
-void fPump() noexcept
-{
-    fPumpVirtualPads();
 }
 
 void fReset() noexcept
