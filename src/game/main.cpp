@@ -42,11 +42,15 @@
 
 namespace
 {
-constexpr bool cDevelopmentProgram = GAV_DEVELOPMENT_PROGRAM != 0;
-// Aliases of --frames and --fast that scripts used before the command line had them; read by the
-// development program only.
+#if GAV_DEVELOPMENT_PROGRAM
+// Aliases of --frames and --fast that scripts used before the command line had them: the
+// development program reads them, and its help names them; the shipped program holds neither.
 constexpr const char* cCloseFramesVariable = "GAVROLT_HEADLESS_CLOSE_FRAMES";
 constexpr const char* cFastFramesVariable = "GAVROLT_HEADLESS_FAST_FRAMES";
+#define GAV_ALIAS_HELP(text) text
+#else
+#define GAV_ALIAS_HELP(text) ""
+#endif
 // The game time of one fast frame.
 constexpr float cFastStep = 1.0f / 60.0f;
 // The shortest of uneven steps where no step rate is given.
@@ -72,9 +76,11 @@ constexpr tOption cOptions[] = {
     {"--window", nullptr, "draw in a window on the display; without one the program stops with status 1"},
     {"--size", "WxH", "the window's client size (or the headless back buffer's), windowed, e.g. 1280x720"},
     {"--frames", "N",
-     "close the window after N frames, 1 to 4294967295 (also GAVROLT_HEADLESS_CLOSE_FRAMES=N)"},
+     "close the window after N frames, 1 to 4294967295" GAV_ALIAS_HELP(
+         " (also GAVROLT_HEADLESS_CLOSE_FRAMES=N)")},
     {"--fast", nullptr,
-     "frames back to back, each 1/60 s of game time (also GAVROLT_HEADLESS_FAST_FRAMES=1)"},
+     "frames back to back, each 1/60 s of game time" GAV_ALIAS_HELP(
+         " (also GAVROLT_HEADLESS_FAST_FRAMES=1)")},
     {"--step-rate", "N",
      "frames back to back as with --fast, each 1/N s of game time, N from 15 to 1000 (--fast is 60)"},
     {"--uneven-steps", "SEED",
@@ -152,14 +158,7 @@ void fPrintHelp()
     {
         const std::string name = std::string(option.mName) + (option.mValue != nullptr ? " " : "") +
                                  (option.mValue != nullptr ? option.mValue : "");
-        // The shipped program reads neither alias variable, so it does not name them.
-        std::string_view help = option.mHelp;
-        if (const std::size_t alias = help.find(" (also GAVROLT_");
-            !cDevelopmentProgram && alias != std::string_view::npos)
-        {
-            help = help.substr(0, alias);
-        }
-        std::printf("  %-21s %.*s\n", name.c_str(), static_cast<int>(help.size()), help.data());
+        std::printf("  %-21s %s\n", name.c_str(), option.mHelp);
     }
     std::printf(
         "\nKeys today, in a window (the sample tree's bindings, data/keybindings.xml):\n"
@@ -483,10 +482,11 @@ std::optional<std::string> fReadCommandLine(int argc, char** argv, tCommandLine&
 }
 
 // The two variables, where the command line does not say otherwise (development program only).
-std::optional<std::string> fReadVariables(tCommandLine& line)
+std::optional<std::string> fReadVariables([[maybe_unused]] tCommandLine& line)
 {
+#if GAV_DEVELOPMENT_PROGRAM
     std::string value;
-    if (Platform::fDevelopmentVariable(cCloseFramesVariable, value))
+    if (Platform::fEnvironmentVariable(cCloseFramesVariable, value))
     {
         const char* const closeFrames = value.c_str();
         unsigned long frames = 0;
@@ -497,7 +497,7 @@ std::optional<std::string> fReadVariables(tCommandLine& line)
         }
         line.mCloseFrames = line.mCloseFrames != 0 ? line.mCloseFrames : static_cast<std::uint32_t>(frames);
     }
-    if (Platform::fDevelopmentVariable(cFastFramesVariable, value))
+    if (Platform::fEnvironmentVariable(cFastFramesVariable, value))
     {
         const char* const fast = value.c_str();
         if (std::strcmp(fast, "0") != 0 && std::strcmp(fast, "1") != 0)
@@ -506,6 +506,7 @@ std::optional<std::string> fReadVariables(tCommandLine& line)
         }
         line.mFast = line.mFast || fast[0] == '1';
     }
+#endif
     return std::nullopt;
 }
 
@@ -574,8 +575,6 @@ bool fInstallReplay(Gav::tGameApp& app, const std::string& file, std::string& wh
 
 int main(int argc, char** argv)
 {
-    // Before anything reads the environment or an option file.
-    Platform::fSetDevelopmentBuild(cDevelopmentProgram);
     tCommandLine line;
     std::optional<std::string> fault = fReadCommandLine(argc, argv, line);
     if (!fault && !line.mHelp && !line.mVersion)

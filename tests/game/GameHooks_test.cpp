@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -134,7 +135,8 @@ TEST(GameHooks, TheShippedProgramIgnoresEachVariableTheDevelopmentProgramTakes)
         // The project folder is shown as the drive the host folder maps to.
         EXPECT_EQ(fLinesWith(frontEnd.mErrors, {":\\res\\frontend.nut(4): OnFrontEndCreate"}), hooked ? 1 : 0)
             << frontEnd.mErrors;
-        EXPECT_EQ(fLinesWith(frontEnd.mErrors, {"res\\frontend.nut(4): OnFrontEndCreate"}), 1) << frontEnd.mErrors;
+        EXPECT_EQ(fLinesWith(frontEnd.mErrors, {"res\\frontend.nut(4): OnFrontEndCreate"}), 1)
+            << frontEnd.mErrors;
         EXPECT_EQ(fLinesWith(frontEnd.mErrors, {"online services: player", "is offline"}), hooked ? 1 : 0)
             << frontEnd.mErrors;
         EXPECT_EQ(fLinesWith(frontEnd.mErrors, {"Gavrolt: Dellquist stopped after "}), 1) << frontEnd.mErrors;
@@ -157,6 +159,57 @@ TEST(GameHooks, TheShippedProgramIgnoresEachVariableTheDevelopmentProgramTakes)
     EXPECT_EQ(fLinesWith(developmentHelp.mOutput, {"--frames N", "(also GAVROLT_HEADLESS_CLOSE_FRAMES=N)"}),
               1)
         << developmentHelp.mOutput;
+}
+
+// Which of the names a program's file holds, read in pieces (the programs are large) that overlap
+// by a name's length, so that no name is missed where two pieces meet.
+std::vector<std::string> fNamesInFile(const char* program, const std::vector<std::string>& names)
+{
+    std::size_t longest = 0;
+    for (const std::string& name : names)
+    {
+        longest = std::max(longest, name.size());
+    }
+    std::ifstream file(program, std::ios::binary);
+    EXPECT_TRUE(file.is_open()) << program;
+    std::vector<std::string> found;
+    std::string piece;
+    std::vector<char> bytes(1 << 20);
+    while (file.read(bytes.data(), static_cast<std::streamsize>(bytes.size())) || file.gcount() > 0)
+    {
+        piece.append(bytes.data(), static_cast<std::size_t>(file.gcount()));
+        for (const std::string& name : names)
+        {
+            if (piece.find(name) != std::string::npos &&
+                std::find(found.begin(), found.end(), name) == found.end())
+            {
+                found.push_back(name);
+            }
+        }
+        piece.erase(0, piece.size() > longest ? piece.size() - longest : 0);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// The shipped program is linked without the hooks: its file holds none of the names of the
+// variables they read (nor any other name of theirs, all of which start "GAVROLT_"), where the
+// development program's holds each.
+TEST(GameHooks, TheShippedProgramHoldsNoHookVariableName)
+{
+    std::vector<std::string> hooks = {
+        "GAVROLT_HEADLESS_CLOSE_FRAMES", "GAVROLT_HEADLESS_FAST_FRAMES", "GAVROLT_ORVIA_ACCOUNT_ID",
+        "GAVROLT_ORVIA_TICKET",          "GAVROLT_REGISTRY_FOLDER",      "GAVROLT_STEAM_LOBBY_FOLDER",
+        "GAVROLT_STEAM_UNAVAILABLE",     "GAVROLT_STEAM_USER",           "GAVROLT_TEST_PADS",
+    };
+    std::vector<std::string> read = hooks;
+#ifndef GAV_WITH_SDL2
+    // Without SDL's game controllers there are no test pads.
+    std::erase(read, "GAVROLT_TEST_PADS");
+#endif
+    EXPECT_EQ(fNamesInFile(GAV_GAME_PROGRAM, hooks), read);
+    hooks.push_back("GAVROLT_");
+    EXPECT_EQ(fNamesInFile(GAV_SHIPPED_GAME_PROGRAM, hooks), std::vector<std::string>{});
 }
 } // namespace
 } // namespace GameTests

@@ -4,8 +4,9 @@
 
 namespace Gav
 {
-// True in development programs, whose cheats and debug switches act; the shipped program turns
-// it off in its main (Platform::fSetDevelopmentBuild), so option files cannot turn them on there.
+// True in development programs, whose cheats and debug switches act. The answer is fixed when the
+// program is linked (Platform::fDevelopmentBuild): the shipped program's is false, so option files
+// cannot turn them on there.
 inline bool fDevelopmentBuild() noexcept
 {
     return Platform::fDevelopmentBuild();

@@ -1,16 +1,10 @@
 #include "platform/kernel/Environment.hpp"
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
 namespace Platform
 {
-namespace
-{
-std::atomic<bool> gDevelopmentBuild{true};
-} // namespace
-
 bool fEnvironmentVariable(const char* name, std::string& value)
 {
     value.clear();
@@ -30,25 +24,5 @@ bool fSetEnvironmentVariable(const char* name, const char* value)
         return false;
     }
     return value != nullptr ? ::setenv(name, value, 1) == 0 : ::unsetenv(name) == 0;
-}
-
-bool fDevelopmentBuild() noexcept
-{
-    return gDevelopmentBuild.load(std::memory_order_acquire);
-}
-
-void fSetDevelopmentBuild(bool development) noexcept
-{
-    gDevelopmentBuild.store(development, std::memory_order_release);
-}
-
-bool fDevelopmentVariable(const char* name, std::string& value)
-{
-    if (!fDevelopmentBuild())
-    {
-        value.clear();
-        return false;
-    }
-    return fEnvironmentVariable(name, value);
 }
 } // namespace Platform

@@ -27,17 +27,12 @@ struct tClient
     std::uint32_t mNextOperationId = 1;
 };
 
-// A process started with GAVROLT_ORVIA_ACCOUNT_ID set (not empty) finds the client running for
-// that account, with the ticket of GAVROLT_ORVIA_TICKET; otherwise it is not running.
+// A development program started with an account for the client (Development::fOrviaAccount)
+// finds it running for that account, with its ticket; otherwise it is not running.
 Test::tSettings fSettingsFromEnvironment()
 {
     Test::tSettings settings;
-    settings.mRunning =
-        fDevelopmentVariable("GAVROLT_ORVIA_ACCOUNT_ID", settings.mAccountId) && !settings.mAccountId.empty();
-    if (settings.mRunning)
-    {
-        fDevelopmentVariable("GAVROLT_ORVIA_TICKET", settings.mTicket);
-    }
+    settings.mRunning = Development::fOrviaAccount(settings.mAccountId, settings.mTicket);
     return settings;
 }
 

@@ -154,8 +154,7 @@ std::string fRegFolderLocked(const tRegStore& store)
     {
         return store.mFolder;
     }
-    if (std::string folder;
-        Platform::fDevelopmentVariable("GAVROLT_REGISTRY_FOLDER", folder) && !folder.empty())
+    if (std::string folder; Platform::Development::fRegistryFolder(folder))
     {
         return folder;
     }

@@ -213,8 +213,7 @@ void fUnregisterCallResult(tCallResultBase& receiver, tApiCall call) noexcept
 
 bool fInit() noexcept
 {
-    std::string unavailable;
-    if (fDevelopmentVariable(cUnavailableVariable, unavailable) && !unavailable.empty())
+    if (Development::fSteamUnavailable())
     {
         return false;
     }
@@ -492,16 +491,9 @@ std::string fMachineIdentity(const std::string& machineIdFile) noexcept
 tSteamId fCurrentUser() noexcept
 {
     // Two processes sharing a lobby folder play two users.
-    std::string text;
-    if (fDevelopmentVariable(cUserVariable, text) && !text.empty() && text.size() <= 20 &&
-        text.find_first_not_of("0123456789") == std::string::npos)
+    if (tSteamId user = 0; Development::fSteamUser(user))
     {
-        errno = 0;
-        const unsigned long long user = std::strtoull(text.c_str(), nullptr, 10);
-        if (errno == 0 && user != 0)
-        {
-            return user;
-        }
+        return user;
     }
     // Held for the process's life (never destroyed: the lock goes with the process).
     static const tUserNumberHold* const hold = []

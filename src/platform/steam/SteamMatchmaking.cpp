@@ -100,7 +100,7 @@ std::string fFolder(const tMatchmakingRecord& record)
         return record.mFolder;
     }
     std::string folder;
-    return Platform::fDevelopmentVariable(cLobbyFolderVariable, folder) ? folder : std::string();
+    return Platform::Development::fSteamLobbyFolder(folder) ? folder : std::string();
 }
 
 std::filesystem::path fLobbyPath(const std::string& folder, std::uint64_t lobby)
@@ -201,8 +201,8 @@ bool fLoadLobby(const std::string& folder, std::uint64_t lobby, tStoredLobby& st
         {
             stored.mMembers.push_back(a);
         }
-        else if (tag == "server" && fReadUnsigned(line, a) && fReadUnsigned(line, b) && fReadUnsigned(line, c) &&
-                 a <= 0xFFFFFFFFull && b <= 0xFFFFull)
+        else if (tag == "server" && fReadUnsigned(line, a) && fReadUnsigned(line, b) &&
+                 fReadUnsigned(line, c) && a <= 0xFFFFFFFFull && b <= 0xFFFFull)
         {
             stored.mHasServer = true;
             stored.mServer = tLobbyServer{static_cast<std::uint32_t>(a), static_cast<std::uint16_t>(b), c};
@@ -214,7 +214,8 @@ bool fLoadLobby(const std::string& folder, std::uint64_t lobby, tStoredLobby& st
             std::string hexKey;
             std::string hexValue;
             line >> hexKey >> hexValue;
-            if (!fFromHex(hexKey, cMaxKeyLength, key) || key.empty() || !fFromHex(hexValue, cMaxValueLength, value))
+            if (!fFromHex(hexKey, cMaxKeyLength, key) || key.empty() ||
+                !fFromHex(hexValue, cMaxValueLength, value))
             {
                 return false;
             }
@@ -267,8 +268,8 @@ bool fSaveLobby(const std::string& folder, std::uint64_t lobby, const tStoredLob
     }
     if (stored.mHasServer)
     {
-        text << "server " << stored.mServer.mIp << " " << stored.mServer.mPort << " " << stored.mServer.mServer
-             << "\n";
+        text << "server " << stored.mServer.mIp << " " << stored.mServer.mPort << " "
+             << stored.mServer.mServer << "\n";
     }
     for (const auto& [key, value] : stored.mData)
     {
@@ -355,7 +356,8 @@ long long fNearDistance(const tStoredLobby& stored, const std::vector<tListFilte
         }
         const auto found = stored.mData.find(filter.mKey);
         char* end = nullptr;
-        const long long value = found != stored.mData.end() ? std::strtoll(found->second.c_str(), &end, 10) : 0;
+        const long long value =
+            found != stored.mData.end() ? std::strtoll(found->second.c_str(), &end, 10) : 0;
         if (found == stored.mData.end() || end == found->second.c_str() || *end != '\0')
         {
             distance += 1ll << 40;
@@ -379,7 +381,8 @@ std::vector<std::uint64_t> fSearchFolder(const std::string& folder, const std::v
             continue;
         }
         const std::string digits = name.substr(6, name.size() - 10);
-        if (digits.empty() || digits.size() > 20 || digits.find_first_not_of("0123456789") != std::string::npos)
+        if (digits.empty() || digits.size() > 20 ||
+            digits.find_first_not_of("0123456789") != std::string::npos)
         {
             continue;
         }
@@ -503,7 +506,8 @@ std::uint64_t fCreateLobby(std::int32_t type, std::int32_t maxMembers)
     stored.mOwner = fCurrentUser();
     stored.mMembers.push_back(stored.mOwner);
     // A lobby id of this process: the process id beside a counter.
-    const std::uint64_t lobby = 0x0186000000000000ull | (static_cast<std::uint64_t>(::getpid() & 0xFFFFFF) << 20) |
+    const std::uint64_t lobby = 0x0186000000000000ull |
+                                (static_cast<std::uint64_t>(::getpid() & 0xFFFFFF) << 20) |
                                 (record.mNextLobby++ & 0xFFFFF);
     tLobbyCreated created;
     created.mResult = fSaveLobby(folder, lobby, stored) ? 1 : 2;
@@ -570,7 +574,8 @@ void fLeaveLobby(std::uint64_t lobby)
         return;
     }
     const std::uint64_t user = fCurrentUser();
-    stored.mMembers.erase(std::remove(stored.mMembers.begin(), stored.mMembers.end(), user), stored.mMembers.end());
+    stored.mMembers.erase(std::remove(stored.mMembers.begin(), stored.mMembers.end(), user),
+                          stored.mMembers.end());
     std::error_code error;
     if (stored.mMembers.empty())
     {

@@ -236,15 +236,9 @@ void fReadCloseFrames() noexcept
         return;
     }
     gCloseFramesRead = true;
-    std::string value;
-    if (fDevelopmentVariable("GAVROLT_HEADLESS_CLOSE_FRAMES", value) && !value.empty())
+    if (std::uint32_t frames = 0; Development::fHeadlessCloseFrames(frames))
     {
-        char* end = nullptr;
-        const unsigned long frames = std::strtoul(value.c_str(), &end, 10);
-        if (end != nullptr && *end == '\0' && frames <= 0xFFFFFFFFul)
-        {
-            gCloseFramesLeft = static_cast<std::uint32_t>(frames);
-        }
+        gCloseFramesLeft = frames;
     }
 }
 
