@@ -365,6 +365,26 @@ void tHeadlessMatch::fOnSecond(tGameApp& app, tLevelLogic& level, Ekr::s32 secon
             }
         }
     }
+    // The least and the most hit points each unit held since the second before, this second's
+    // among them; the next second's begin with them.
+    {
+        std::size_t index = 0;
+        for (const Ekr::tEntityWeakPtr& unit : level.fAllUnits())
+        {
+            Ekr::tEntity* const entity = unit.fGetEntity();
+            if (tLevelUnit::fFromEntity(entity) == nullptr || index >= state.mUnits.size())
+            {
+                continue;
+            }
+            tNetSecondState::tUnit& held = state.mUnits[index++];
+            std::pair<Ekr::f32, Ekr::f32>& range =
+                mHeldHitPoints.try_emplace(entity, held.mHitPoints, held.mHitPoints).first->second;
+            held.fHoldHitPoints(range.first);
+            held.fHoldHitPoints(range.second);
+            held.fHoldHitPoints(held.mHitPoints);
+            range = {held.mHitPoints, held.mHitPoints};
+        }
+    }
     // The least and the most each seat held since the second before, this second's money among
     // them; the next second's begin with it.
     for (tNetSecondState::tSeat& seat : state.mSeats)
@@ -817,6 +837,7 @@ void tHeadlessMatch::fOnFrame(tGameApp& app)
         mOwnerSeconds.clear();
         mUnsentSeconds.clear();
         mHeldMoney.clear();
+        mHeldHitPoints.clear();
         mLastPositions.clear();
         mLastPositionsTime = -1.0f;
         mUnitOrder.fClear();
@@ -884,6 +905,13 @@ void tHeadlessMatch::fOnFrame(tGameApp& app)
             if (const Ekr::tEntity* const entity = unit.fGetEntity())
             {
                 mLastPositions[entity] = entity->fGetPosition();
+                if (const tLevelUnit* const logic = tLevelUnit::fFromEntity(unit.fGetEntity()))
+                {
+                    const Ekr::f32 hitPoints = logic->fHitPoints();
+                    std::pair<Ekr::f32, Ekr::f32>& range =
+                        mHeldHitPoints.try_emplace(entity, hitPoints, hitPoints).first->second;
+                    range = {std::min(range.first, hitPoints), std::max(range.second, hitPoints)};
+                }
                 // The unit's places of the last second, its gone units' forgotten.
                 auto& trail = recent[entity];
                 if (const auto kept = mRecentPositions.find(entity); kept != mRecentPositions.end())
@@ -895,6 +923,8 @@ void tHeadlessMatch::fOnFrame(tGameApp& app)
                 trail.emplace_back(now, entity->fGetPosition());
             }
         }
+        // Units gone are forgotten (another may take a gone one's place in memory).
+        std::erase_if(mHeldHitPoints, [&recent](const auto& held) { return !recent.contains(held.first); });
         mRecentPositions = std::move(recent);
         mLastPositionsTime = now;
     }

@@ -148,6 +148,8 @@ private:
         mRecentPositions;
     Ekr::f32 mLastPositionsTime = -1.0f;
     tNetUnitOrder mUnitOrder;
+    // On the owner: each unit's least and most hit points since the last second's state.
+    std::unordered_map<const Ekr::tEntity*, std::pair<Ekr::f32, Ekr::f32>> mHeldHitPoints;
     // Each seat's money since the last second's state, the least and the most (the owner's).
     std::vector<tNetSecondState::tSeat> mHeldMoney;
     // The owner's seconds taken before its level root was there, sent once it is.

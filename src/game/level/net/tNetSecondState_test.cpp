@@ -77,8 +77,8 @@ tNetSecondState fOwnerAt(Ekr::s32 second)
 } // namespace
 
 // The record travels whole: second, the owner's hash and every list, little-endian, as the wire
-// form lays them out (4 + 8, then per list a count and its elements), a seat's least and most
-// money of its second among them.
+// form lays them out (4 + 8, then per list a count and its elements), a unit's least and most
+// hit points and a seat's least and most money of its second among them.
 TEST(NetSecondState, TravelsWholeInItsWireForm)
 {
     tNetSecondState sent = fSample();
@@ -86,8 +86,11 @@ TEST(NetSecondState, TravelsWholeInItsWireForm)
     sent.mUnits[1].mLevelOrder = 3;
     sent.mSeats[1].fHold(150);
     sent.mSeats[1].fHold(260);
+    sent.mUnits[1].fHoldHitPoints(20.0f);
+    sent.mUnits[1].fHoldHitPoints(140.0f);
     const Bytes bytes = fBytesOf(sent);
-    EXPECT_EQ(bytes.size(), 4u + 8u + (4u + 2u * 29u) + (4u + 12u) + (4u + 2u * 16u) + (4u + 4u));
+    // A unit: id 4, position 12, hit points 4, flag 1, speed 4, level order 4, least and most 8.
+    EXPECT_EQ(bytes.size(), 4u + 8u + (4u + 2u * 37u) + (4u + 12u) + (4u + 2u * 16u) + (4u + 4u));
     EXPECT_EQ(bytes[0], 7);
     EXPECT_EQ(bytes[4], 0xef) << "the owner's hash, low byte first";
     EXPECT_EQ(bytes[12], 2) << "two units";
@@ -130,9 +133,11 @@ TEST(NetSecondState, ABrokenRecordIsNotTaken)
         {"a speed that is no number", 16 + 21, nanBits},
         {"a speed below 0", 16 + 21, 0xbf800000u},
         {"a level order below none", 16 + 25, 0xfffffffeu},
-        {"a projectile count past the bytes", 74, 2},
-        {"a seat count past its bound", 90, tNetSecondState::cMaxSeats + 1},
-        {"a goal box count past the bytes", 126, 2},
+        {"least hit points that are no number", 16 + 29, nanBits},
+        {"most hit points without end", 16 + 33, infinityBits},
+        {"a projectile count past the bytes", 90, 2},
+        {"a seat count past its bound", 106, tNetSecondState::cMaxSeats + 1},
+        {"a goal box count past the bytes", 142, 2},
     };
     for (const tCase& c : cases)
     {
@@ -681,6 +686,50 @@ TEST(NetCopyCheck, MoneyMayBeWhatTheSeatHeldBetweenTheSeconds)
         here.mSeats = {{0, c.mMoney}};
         EXPECT_EQ(tNetCopyCheck::fCheck(owner, here, {&before, &owner, &after}, 1.0f).mWithin, c.mWithin)
             << c.mMoney;
+    }
+}
+
+// Hit points the owner's unit held between two whole seconds: a hero set to 1,000 at 0.75 s and
+// healed to 5,000 at 0.9 s, whose heal record reached the copy after 1 s. The owner's first
+// state (1 s: no state of 0 s) holds 5,000 with 1,000 to 5,000 over its second, the next 5,000;
+// a copy at 1 s may hold 1,000 or 5,000 but not 900. In the middle of a match (states 4 to 6) a
+// unit healed from 10 (within second 4) to 50 at 4, 60 at 5 and 80 at 6: the copy at 5 may hold
+// what the owner held from 4 on (50, 60, 70 within second 6, 80) but not the 10 of second 4, two
+// seconds before the next, nor 90, which the owner never held.
+TEST(NetCopyCheck, HitPointsMayBeWhatTheUnitHeldBetweenTheSeconds)
+{
+    const auto fOwnerAt = [](Ekr::s32 second, Ekr::f32 hitPoints, Ekr::f32 least, Ekr::f32 most)
+    {
+        tNetSecondState state;
+        state.mSecond = second;
+        state.mUnits = {{102000, {5.5f, 0.0f, -16.0f}, hitPoints, 0}};
+        state.mUnits[0].fHoldHitPoints(least);
+        state.mUnits[0].fHoldHitPoints(most);
+        return state;
+    };
+    struct tCase
+    {
+        Ekr::s32 mSecond;
+        Ekr::f32 mHitPoints;
+        bool mWithin;
+    };
+    const tNetSecondState first = fOwnerAt(1, 5000.0f, 1000.0f, 5000.0f);
+    const tNetSecondState second = fOwnerAt(2, 5000.0f, 5000.0f, 5000.0f);
+    const tNetSecondState four = fOwnerAt(4, 50.0f, 10.0f, 50.0f);
+    const tNetSecondState five = fOwnerAt(5, 60.0f, 50.0f, 60.0f);
+    const tNetSecondState six = fOwnerAt(6, 80.0f, 60.0f, 80.0f);
+    for (const tCase& c : {tCase{1, 1000.0f, true}, tCase{1, 5000.0f, true}, tCase{1, 900.0f, false},
+                           tCase{5, 50.0f, true}, tCase{5, 60.0f, true}, tCase{5, 70.0f, true},
+                           tCase{5, 80.0f, true}, tCase{5, 10.0f, false}, tCase{5, 90.0f, false}})
+    {
+        const tNetSecondState& owner = c.mSecond == 1 ? first : five;
+        const std::vector<const tNetSecondState*> around =
+            c.mSecond == 1 ? std::vector<const tNetSecondState*>{nullptr, &first, &second}
+                           : std::vector<const tNetSecondState*>{&four, &five, &six};
+        tNetSecondState here = owner;
+        here.mUnits[0].mHitPoints = c.mHitPoints;
+        EXPECT_EQ(tNetCopyCheck::fCheck(owner, here, around, 1.0f).mWithin, c.mWithin)
+            << c.mSecond << " s, " << c.mHitPoints;
     }
 }
 
