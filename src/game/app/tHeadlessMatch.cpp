@@ -692,7 +692,7 @@ void tHeadlessMatch::fAgeHeroTransforms(const tGameApp& app, const tLevelLogic& 
             if (hero != nullptr && !hero->fIsAuthority() && hero->fUnit() != nullptr &&
                 hero->fUnit()->fOwnerEntity() == player->fHeroUnit())
             {
-                heroes.push_back({player->fHeroUnit(), hero->fTransformAge(), false});
+                heroes.push_back({player->fHeroUnit(), hero->fPositionAge(), false});
             }
         }
     }
