@@ -332,57 +332,49 @@ void tHeadlessMatch::fOnSecond(tGameApp& app, tLevelLogic& level, Ekr::s32 secon
         }
         return;
     }
-    // Each unit's speed on this machine: its way since the last frame over the frame's time.
+    // Each unit's speed on this machine: its way since the last frame over the frame's time; and
+    // the least and the most hit points it held since the second before, this second's among
+    // them (the next second's begin with them).
     const Ekr::f32 frame = level.fLevelTime() - mLastPositionsTime;
-    if (mLastPositionsTime >= 0.0f && frame > 0.0f)
+    const bool timed = mLastPositionsTime >= 0.0f && frame > 0.0f;
+    std::size_t index = 0;
+    for (const Ekr::tEntityWeakPtr& unit : level.fAllUnits())
     {
-        std::size_t index = 0;
-        for (const Ekr::tEntityWeakPtr& unit : level.fAllUnits())
+        Ekr::tEntity* const entity = unit.fGetEntity();
+        if (tLevelUnit::fFromEntity(entity) == nullptr || index >= state.mUnits.size())
         {
-            Ekr::tEntity* const entity = unit.fGetEntity();
-            if (tLevelUnit::fFromEntity(entity) == nullptr || index >= state.mUnits.size())
-            {
-                continue;
-            }
-            tNetSecondState::tUnit& held = state.mUnits[index++];
-            const auto last = mLastPositions.find(entity);
-            if (held.mDestroyed == 0 && last != mLastPositions.end())
-            {
-                held.mSpeed = (held.mPosition - last->second).fLength() / frame;
-            }
-            // And as fast as it came to its place from where it stood in a frame of the last
-            // second: a unit put elsewhere at once a few frames ago came at its jump over them.
-            const auto recent = mRecentPositions.find(entity);
-            for (std::size_t i = 0;
-                 held.mDestroyed == 0 && recent != mRecentPositions.end() && i < recent->second.size(); ++i)
-            {
-                const Ekr::f32 since = level.fLevelTime() - recent->second[i].first;
-                if (since > 0.0f)
-                {
-                    held.mSpeed =
-                        std::max(held.mSpeed, (held.mPosition - recent->second[i].second).fLength() / since);
-                }
-            }
+            continue;
         }
-    }
-    // The least and the most hit points each unit held since the second before, this second's
-    // among them; the next second's begin with them.
-    {
-        std::size_t index = 0;
-        for (const Ekr::tEntityWeakPtr& unit : level.fAllUnits())
+        tNetSecondState::tUnit& held = state.mUnits[index++];
+        tHeldUnit& seen =
+            mHeldUnits.try_emplace(entity, tHeldUnit{held.mHitPoints, held.mHitPoints, level.fLevelTime()})
+                .first->second;
+        held.fHoldHitPoints(seen.mLeast);
+        held.fHoldHitPoints(seen.mMost);
+        held.fHoldHitPoints(held.mHitPoints);
+        seen.mLeast = seen.mMost = held.mHitPoints;
+        held.mCame = seen.mSeen > std::max(static_cast<Ekr::f32>(second - 1), mUnitsSeenSince) ? 1 : 0;
+        if (!timed)
         {
-            Ekr::tEntity* const entity = unit.fGetEntity();
-            if (tLevelUnit::fFromEntity(entity) == nullptr || index >= state.mUnits.size())
+            continue;
+        }
+        const auto last = mLastPositions.find(entity);
+        if (held.mDestroyed == 0 && last != mLastPositions.end())
+        {
+            held.mSpeed = (held.mPosition - last->second).fLength() / frame;
+        }
+        // And as fast as it came to its place from where it stood in a frame of the last
+        // second: a unit put elsewhere at once a few frames ago came at its jump over them.
+        const auto recent = mRecentPositions.find(entity);
+        for (std::size_t i = 0;
+             held.mDestroyed == 0 && recent != mRecentPositions.end() && i < recent->second.size(); ++i)
+        {
+            const Ekr::f32 since = level.fLevelTime() - recent->second[i].first;
+            if (since > 0.0f)
             {
-                continue;
+                held.mSpeed =
+                    std::max(held.mSpeed, (held.mPosition - recent->second[i].second).fLength() / since);
             }
-            tNetSecondState::tUnit& held = state.mUnits[index++];
-            std::pair<Ekr::f32, Ekr::f32>& range =
-                mHeldHitPoints.try_emplace(entity, held.mHitPoints, held.mHitPoints).first->second;
-            held.fHoldHitPoints(range.first);
-            held.fHoldHitPoints(range.second);
-            held.fHoldHitPoints(held.mHitPoints);
-            range = {held.mHitPoints, held.mHitPoints};
         }
     }
     // The least and the most each seat held since the second before, this second's money among
@@ -837,7 +829,8 @@ void tHeadlessMatch::fOnFrame(tGameApp& app)
         mOwnerSeconds.clear();
         mUnsentSeconds.clear();
         mHeldMoney.clear();
-        mHeldHitPoints.clear();
+        mHeldUnits.clear();
+        mUnitsSeenSince = -1.0f;
         mLastPositions.clear();
         mLastPositionsTime = -1.0f;
         mUnitOrder.fClear();
@@ -908,9 +901,10 @@ void tHeadlessMatch::fOnFrame(tGameApp& app)
                 if (const tLevelUnit* const logic = tLevelUnit::fFromEntity(unit.fGetEntity()))
                 {
                     const Ekr::f32 hitPoints = logic->fHitPoints();
-                    std::pair<Ekr::f32, Ekr::f32>& range =
-                        mHeldHitPoints.try_emplace(entity, hitPoints, hitPoints).first->second;
-                    range = {std::min(range.first, hitPoints), std::max(range.second, hitPoints)};
+                    tHeldUnit& seen =
+                        mHeldUnits.try_emplace(entity, tHeldUnit{hitPoints, hitPoints, now}).first->second;
+                    seen.mLeast = std::min(seen.mLeast, hitPoints);
+                    seen.mMost = std::max(seen.mMost, hitPoints);
                 }
                 // The unit's places of the last second, its gone units' forgotten.
                 auto& trail = recent[entity];
@@ -924,7 +918,8 @@ void tHeadlessMatch::fOnFrame(tGameApp& app)
             }
         }
         // Units gone are forgotten (another may take a gone one's place in memory).
-        std::erase_if(mHeldHitPoints, [&recent](const auto& held) { return !recent.contains(held.first); });
+        std::erase_if(mHeldUnits, [&recent](const auto& held) { return !recent.contains(held.first); });
+        mUnitsSeenSince = mUnitsSeenSince < 0.0f ? now : mUnitsSeenSince;
         mRecentPositions = std::move(recent);
         mLastPositionsTime = now;
     }

@@ -85,7 +85,7 @@ void fArchiveState(tArchive& archive, tNetSecondState& state)
     archive.fS32(state.mSecond);
     archive.fU64(state.mOwnerHash);
     Ekr::u32 count = 0;
-    if (!fListCount(archive, state.mUnits.size(), count, tNetSecondState::cMaxUnits, 37))
+    if (!fListCount(archive, state.mUnits.size(), count, tNetSecondState::cMaxUnits, 38))
     {
         return;
     }
@@ -103,6 +103,7 @@ void fArchiveState(tArchive& archive, tNetSecondState& state)
         archive.fS32(unit.mLevelOrder);
         archive.fF32(unit.mLeastHitPoints);
         archive.fF32(unit.mMostHitPoints);
+        archive.fU8(unit.mCame);
     }
     if (!fListCount(archive, state.mProjectiles.size(), count, tNetSecondState::cMaxProjectiles, 12))
     {
@@ -443,7 +444,7 @@ tNetCopyCheck tNetCopyCheck::fCheck(const tNetSecondState& owner, const tNetSeco
         {
             // Not here: as the owner's when it came or went about this second (or may have, in
             // the next one that never came).
-            if (fCameOrWentAround(key, around) || !nextCame)
+            if (fCameOrWentAround(key, around) || !nextCame || theirs.mCame != 0)
             {
                 snapped.mUnits.push_back(theirs);
             }
@@ -457,7 +458,7 @@ tNetCopyCheck tNetCopyCheck::fCheck(const tNetSecondState& owner, const tNetSeco
         unit.mWayBehind = theirs.mWayBehind;
         // A unit that came or went about this second was there for part of it only: the records
         // of its first or last hits may be a send late or early here.
-        const bool passing = fCameOrWentAround(key, around) || !nextCame;
+        const bool passing = fCameOrWentAround(key, around) || !nextCame || theirs.mCame != 0;
         const bool sent = mine->mCopyKind == tNetSecondState::cSent;
         const std::vector<const tNetSecondState*>& held = sent ? windowed : around;
         if (passing || fWithinAround(static_cast<int>(mine->mDestroyed), held,
@@ -478,6 +479,7 @@ tNetCopyCheck tNetCopyCheck::fCheck(const tNetSecondState& owner, const tNetSeco
         // The least and the most are the owner's measure of its second.
         unit.mLeastHitPoints = theirs.mLeastHitPoints;
         unit.mMostHitPoints = theirs.mMostHitPoints;
+        unit.mCame = theirs.mCame;
         if (mine->mDestroyed != 0 || theirs.mDestroyed != 0)
         {
             // A destroyed unit's body falls where its machine's physics takes it.
@@ -637,7 +639,7 @@ void tNetSecondState::fArchive(tArchiveReader& archive)
     {
         sound = sound && fFinite(unit.mPosition) && std::isfinite(unit.mHitPoints) && unit.mDestroyed <= 1 &&
                 std::isfinite(unit.mSpeed) && unit.mSpeed >= 0.0f && unit.mLevelOrder >= -1 &&
-                std::isfinite(unit.mLeastHitPoints) && std::isfinite(unit.mMostHitPoints);
+                std::isfinite(unit.mLeastHitPoints) && std::isfinite(unit.mMostHitPoints) && unit.mCame <= 1;
     }
     for (const Ekr::Math::tVec3f& at : read.mProjectiles)
     {

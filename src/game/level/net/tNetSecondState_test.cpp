@@ -78,7 +78,8 @@ tNetSecondState fOwnerAt(Ekr::s32 second)
 
 // The record travels whole: second, the owner's hash and every list, little-endian, as the wire
 // form lays them out (4 + 8, then per list a count and its elements), a unit's least and most
-// hit points and a seat's least and most money of its second among them.
+// hit points and whether it came within the second and a seat's least and most money of its second among
+// them.
 TEST(NetSecondState, TravelsWholeInItsWireForm)
 {
     tNetSecondState sent = fSample();
@@ -88,9 +89,11 @@ TEST(NetSecondState, TravelsWholeInItsWireForm)
     sent.mSeats[1].fHold(260);
     sent.mUnits[1].fHoldHitPoints(20.0f);
     sent.mUnits[1].fHoldHitPoints(140.0f);
+    sent.mUnits[1].mCame = 1;
     const Bytes bytes = fBytesOf(sent);
-    // A unit: id 4, position 12, hit points 4, flag 1, speed 4, level order 4, least and most 8.
-    EXPECT_EQ(bytes.size(), 4u + 8u + (4u + 2u * 37u) + (4u + 12u) + (4u + 2u * 16u) + (4u + 4u));
+    // A unit: id 4, position 12, hit points 4, flag 1, speed 4, level order 4, least and most 8,
+    // came 1.
+    EXPECT_EQ(bytes.size(), 4u + 8u + (4u + 2u * 38u) + (4u + 12u) + (4u + 2u * 16u) + (4u + 4u));
     EXPECT_EQ(bytes[0], 7);
     EXPECT_EQ(bytes[4], 0xef) << "the owner's hash, low byte first";
     EXPECT_EQ(bytes[12], 2) << "two units";
@@ -135,9 +138,9 @@ TEST(NetSecondState, ABrokenRecordIsNotTaken)
         {"a level order below none", 16 + 25, 0xfffffffeu},
         {"least hit points that are no number", 16 + 29, nanBits},
         {"most hit points without end", 16 + 33, infinityBits},
-        {"a projectile count past the bytes", 90, 2},
-        {"a seat count past its bound", 106, tNetSecondState::cMaxSeats + 1},
-        {"a goal box count past the bytes", 142, 2},
+        {"a projectile count past the bytes", 92, 2},
+        {"a seat count past its bound", 108, tNetSecondState::cMaxSeats + 1},
+        {"a goal box count past the bytes", 144, 2},
     };
     for (const tCase& c : cases)
     {
@@ -151,6 +154,9 @@ TEST(NetSecondState, ABrokenRecordIsNotTaken)
     flag[16 + 20] = 2;
     tNetSecondState read;
     EXPECT_FALSE(fRead(flag, read)) << "a destroyed flag of 2";
+    Bytes came = whole;
+    came[16 + 37] = 2;
+    EXPECT_FALSE(fRead(came, read)) << "a came flag of 2";
 }
 
 // The owner fills each list up to its bound and sends it: a list of exactly its bound travels
@@ -730,6 +736,51 @@ TEST(NetCopyCheck, HitPointsMayBeWhatTheUnitHeldBetweenTheSeconds)
         here.mUnits[0].mHitPoints = c.mHitPoints;
         EXPECT_EQ(tNetCopyCheck::fCheck(owner, here, around, 1.0f).mWithin, c.mWithin)
             << c.mSecond << " s, " << c.mHitPoints;
+    }
+}
+
+// A unit that came on the owner within its first second (the host's hero, made 0.5 s into the
+// match), whose registration reaches the copy a resend late: the owner's first state (1 s) has no
+// state before it to show that the hero came. Marked as come, the copy may lack it or hold it
+// with other hit points at 1 s; unmarked (there since the level's first frame), or at 2 s, not.
+TEST(NetCopyCheck, AUnitThatCameWithinItsSecondMayNotBeOnTheCopyYet)
+{
+    const auto fOwnerAt = [](Ekr::s32 second, Ekr::u8 came)
+    {
+        tNetSecondState state;
+        state.mSecond = second;
+        state.mUnits = {{-1, {5.0f, 0.0f, 9.0f}, 50.0f, 0}, {102000, {2.0f, 0.0f, -12.0f}, 5000.0f, 0}};
+        state.mUnits[1].mCame = came;
+        return state;
+    };
+    struct tCase
+    {
+        const char* mWhat;
+        Ekr::u8 mCame;
+        bool mMissing;
+        Ekr::f32 mHitPoints;
+        bool mWithin;
+    };
+    for (const tCase& c : {tCase{"came, missing", 1, true, 5000.0f, true},
+                           tCase{"came, other hit points", 1, false, 4000.0f, true},
+                           tCase{"there from the start, missing", 0, true, 5000.0f, false},
+                           tCase{"there from the start, other hit points", 0, false, 4000.0f, false}})
+    {
+        const tNetSecondState first = fOwnerAt(1, c.mCame);
+        const tNetSecondState second = fOwnerAt(2, 0);
+        tNetSecondState here = fOwnerAt(1, 0);
+        here.mUnits[1].mHitPoints = c.mHitPoints;
+        if (c.mMissing)
+        {
+            here.mUnits.pop_back();
+        }
+        EXPECT_EQ(tNetCopyCheck::fCheck(first, here, {nullptr, &first, &second}, 1.0f).mWithin, c.mWithin)
+            << c.mWhat;
+        // A second later it is there on the copy, with the owner's hit points.
+        here.mSecond = 2;
+        EXPECT_EQ(tNetCopyCheck::fCheck(second, here, {&first, &second, nullptr}, 1.0f, true).mWithin,
+                  !c.mMissing && c.mHitPoints == 5000.0f)
+            << c.mWhat << ", at 2 s";
     }
 }
 
