@@ -73,6 +73,22 @@ void fCaptureProjectiles(const Ekr::tEntity& entity, std::vector<Ekr::Math::tVec
 }
 
 // The states of the last seconds a list keeps, the oldest going first.
+// The level's units with their entries in `state` (taken from them, in the same order).
+std::vector<std::pair<Ekr::tEntity*, tNetSecondState::tUnit*>> fUnitsOf(tLevelLogic& level,
+                                                                        tNetSecondState& state)
+{
+    std::vector<std::pair<Ekr::tEntity*, tNetSecondState::tUnit*>> units;
+    for (const Ekr::tEntityWeakPtr& unit : level.fAllUnits())
+    {
+        Ekr::tEntity* const entity = unit.fGetEntity();
+        if (tLevelUnit::fFromEntity(entity) != nullptr && units.size() < state.mUnits.size())
+        {
+            units.emplace_back(entity, &state.mUnits[units.size()]);
+        }
+    }
+    return units;
+}
+
 void fKeep(std::vector<tNetSecondState>& list, tNetSecondState state)
 {
     if (list.size() >= tNetLevelRoot::cKeptSecondStates)
@@ -316,6 +332,22 @@ void tHeadlessMatch::fLogCompletion(const tGameApp& app)
 void tHeadlessMatch::fOnSecond(tGameApp& app, tLevelLogic& level, Ekr::s32 second)
 {
     tNetSecondState state = fCaptureState(app, level, second, &mUnitOrder);
+    const std::vector<std::pair<Ekr::tEntity*, tNetSecondState::tUnit*>> units = fUnitsOf(level, state);
+    // The least and the most hit points each unit held since the second before, this second's
+    // among them (the next second's begin with them), and whether it came since: on the owner
+    // for the copies, on a copy for the units it made itself (its player's hero), which reach
+    // the owner a send or a resend later.
+    for (const auto& [entity, held] : units)
+    {
+        tHeldUnit& seen =
+            mHeldUnits.try_emplace(entity, tHeldUnit{held->mHitPoints, held->mHitPoints, level.fLevelTime()})
+                .first->second;
+        held->fHoldHitPoints(seen.mLeast);
+        held->fHoldHitPoints(seen.mMost);
+        held->fHoldHitPoints(held->mHitPoints);
+        seen.mLeast = seen.mMost = held->mHitPoints;
+        held->mCame = seen.mSeen > std::max(static_cast<Ekr::f32>(second - 1), mUnitsSeenSince) ? 1 : 0;
+    }
     if (!mOwner)
     {
         // A copy's own second waits for the owner's. Before the owner's clock came, this level's
@@ -332,48 +364,30 @@ void tHeadlessMatch::fOnSecond(tGameApp& app, tLevelLogic& level, Ekr::s32 secon
         }
         return;
     }
-    // Each unit's speed on this machine: its way since the last frame over the frame's time; and
-    // the least and the most hit points it held since the second before, this second's among
-    // them (the next second's begin with them).
+    // Each unit's speed on this machine: its way since the last frame over the frame's time.
     const Ekr::f32 frame = level.fLevelTime() - mLastPositionsTime;
-    const bool timed = mLastPositionsTime >= 0.0f && frame > 0.0f;
-    std::size_t index = 0;
-    for (const Ekr::tEntityWeakPtr& unit : level.fAllUnits())
+    for (const auto& [entity, held] : units)
     {
-        Ekr::tEntity* const entity = unit.fGetEntity();
-        if (tLevelUnit::fFromEntity(entity) == nullptr || index >= state.mUnits.size())
+        if (mLastPositionsTime < 0.0f || !(frame > 0.0f))
         {
-            continue;
-        }
-        tNetSecondState::tUnit& held = state.mUnits[index++];
-        tHeldUnit& seen =
-            mHeldUnits.try_emplace(entity, tHeldUnit{held.mHitPoints, held.mHitPoints, level.fLevelTime()})
-                .first->second;
-        held.fHoldHitPoints(seen.mLeast);
-        held.fHoldHitPoints(seen.mMost);
-        held.fHoldHitPoints(held.mHitPoints);
-        seen.mLeast = seen.mMost = held.mHitPoints;
-        held.mCame = seen.mSeen > std::max(static_cast<Ekr::f32>(second - 1), mUnitsSeenSince) ? 1 : 0;
-        if (!timed)
-        {
-            continue;
+            break;
         }
         const auto last = mLastPositions.find(entity);
-        if (held.mDestroyed == 0 && last != mLastPositions.end())
+        if (held->mDestroyed == 0 && last != mLastPositions.end())
         {
-            held.mSpeed = (held.mPosition - last->second).fLength() / frame;
+            held->mSpeed = (held->mPosition - last->second).fLength() / frame;
         }
         // And as fast as it came to its place from where it stood in a frame of the last
         // second: a unit put elsewhere at once a few frames ago came at its jump over them.
         const auto recent = mRecentPositions.find(entity);
         for (std::size_t i = 0;
-             held.mDestroyed == 0 && recent != mRecentPositions.end() && i < recent->second.size(); ++i)
+             held->mDestroyed == 0 && recent != mRecentPositions.end() && i < recent->second.size(); ++i)
         {
             const Ekr::f32 since = level.fLevelTime() - recent->second[i].first;
             if (since > 0.0f)
             {
-                held.mSpeed =
-                    std::max(held.mSpeed, (held.mPosition - recent->second[i].second).fLength() / since);
+                held->mSpeed =
+                    std::max(held->mSpeed, (held->mPosition - recent->second[i].second).fLength() / since);
             }
         }
     }
@@ -888,7 +902,7 @@ void tHeadlessMatch::fOnFrame(tGameApp& app)
             }
         }
     }
-    if (mOwner && mNetworked && mStateHashes)
+    if (mNetworked && mStateHashes)
     {
         mLastPositions.clear();
         const Ekr::f32 now = level->fLevelTime();
@@ -897,7 +911,6 @@ void tHeadlessMatch::fOnFrame(tGameApp& app)
         {
             if (const Ekr::tEntity* const entity = unit.fGetEntity())
             {
-                mLastPositions[entity] = entity->fGetPosition();
                 if (const tLevelUnit* const logic = tLevelUnit::fFromEntity(unit.fGetEntity()))
                 {
                     const Ekr::f32 hitPoints = logic->fHitPoints();
@@ -906,8 +919,14 @@ void tHeadlessMatch::fOnFrame(tGameApp& app)
                     seen.mLeast = std::min(seen.mLeast, hitPoints);
                     seen.mMost = std::max(seen.mMost, hitPoints);
                 }
-                // The unit's places of the last second, its gone units' forgotten.
+                // The unit's place now and its places of the last second (the owner's, for its
+                // seconds' speeds), its gone units' forgotten.
                 auto& trail = recent[entity];
+                if (!mOwner)
+                {
+                    continue;
+                }
+                mLastPositions[entity] = entity->fGetPosition();
                 if (const auto kept = mRecentPositions.find(entity); kept != mRecentPositions.end())
                 {
                     trail = std::move(kept->second);

@@ -514,7 +514,10 @@ tNetCopyCheck tNetCopyCheck::fCheck(const tNetSecondState& owner, const tNetSeco
     for (std::size_t i = 0; i < here.mUnits.size(); ++i)
     {
         const tUnitKey key = fKeyOf(here, i);
-        if (fUnitIn(owner, key) == nullptr && !fCameOrWentAround(key, around) && nextCame)
+        // One this machine made within the second (its player's hero) reaches the owner a send or
+        // a resend later.
+        if (fUnitIn(owner, key) == nullptr && !fCameOrWentAround(key, around) && nextCame &&
+            here.mUnits[i].mCame == 0)
         {
             snapped.mUnits.push_back(here.mUnits[i]);
         }

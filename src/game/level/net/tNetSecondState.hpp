@@ -103,9 +103,10 @@ struct tNetSecondState
             mLeastHitPoints = std::min(mLeastHitPoints, hitPoints);
             mMostHitPoints = std::max(mMostHitPoints, hitPoints);
         }
-        // 1 when the unit came on the owner since its state of the second before (after the
-        // frame the owner began to count from): its registration may reach a copy a send or a
-        // resend later, and the owner's first state has no state before it to tell that it came.
+        // 1 when the unit came on the machine since its state of the second before (after the
+        // frame the machine began to count from): its registration may reach the other machine
+        // a send or a resend later, and the first state has no state before it to tell that it
+        // came.
         Ekr::u8 mCame = 0;
         bool operator==(const tUnit&) const = default;
     };
@@ -255,10 +256,11 @@ struct tNetCopyCheck
     // neighbouring seconds that are there, the second itself among them or not; a seat's money over
     // the resend window, below); a unit that came or went within those seconds may hold any hit
     // points and flag it had between them, and so may one the owner's state marks as come within
-    // its second (tUnit::mCame), which the copy may not hold yet. Hit points are the owner's when they lie
-    // between the least and the most the owner's unit held from the earliest of those seconds on (that state
-    // gives its hit points alone; each later one its least and most, which are of the second that
-    // ends with it): a hit or a heal whose record is on its way leaves the copy with hit points the
+    // its second (tUnit::mCame), which the copy may not hold yet; a unit the copy's own state marks
+    // so (one this machine made, its player's hero) may not be on the owner yet. Hit points are the owner's
+    // when they lie between the least and the most the owner's unit held from the earliest of those seconds
+    // on (that state gives its hit points alone; each later one its least and most, which are of the second
+    // that ends with it): a hit or a heal whose record is on its way leaves the copy with hit points the
     // owner held between two whole seconds.
     //
     // `nextCame`: the owner's next second is there. Without it (the match's last second) what this

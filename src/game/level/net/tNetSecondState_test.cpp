@@ -743,6 +743,7 @@ TEST(NetCopyCheck, HitPointsMayBeWhatTheUnitHeldBetweenTheSeconds)
 // match), whose registration reaches the copy a resend late: the owner's first state (1 s) has no
 // state before it to show that the hero came. Marked as come, the copy may lack it or hold it
 // with other hit points at 1 s; unmarked (there since the level's first frame), or at 2 s, not.
+// So too the copy's own hero, made there within its first second, that the owner lacks.
 TEST(NetCopyCheck, AUnitThatCameWithinItsSecondMayNotBeOnTheCopyYet)
 {
     const auto fOwnerAt = [](Ekr::s32 second, Ekr::u8 came)
@@ -781,6 +782,18 @@ TEST(NetCopyCheck, AUnitThatCameWithinItsSecondMayNotBeOnTheCopyYet)
         EXPECT_EQ(tNetCopyCheck::fCheck(second, here, {&first, &second, nullptr}, 1.0f, true).mWithin,
                   !c.mMissing && c.mHitPoints == 5000.0f)
             << c.mWhat << ", at 2 s";
+    }
+    // The other way: the copy's own hero, made there within the second, that the owner has not
+    // heard of yet; one not marked as come is a unit the owner never had.
+    const tNetSecondState first = fOwnerAt(1, 0);
+    const tNetSecondState second = fOwnerAt(2, 0);
+    for (const Ekr::u8 came : {Ekr::u8(1), Ekr::u8(0)})
+    {
+        tNetSecondState here = fOwnerAt(1, 0);
+        here.mUnits.push_back({202000, {2.0f, 0.0f, -16.0f}, 5000.0f, 0});
+        here.mUnits.back().mCame = came;
+        EXPECT_EQ(tNetCopyCheck::fCheck(first, here, {nullptr, &first, &second}, 1.0f).mWithin, came == 1)
+            << "the copy's own unit, came " << int(came);
     }
 }
 
