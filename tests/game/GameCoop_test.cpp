@@ -728,11 +728,8 @@ TEST_P(GameCoopAtAnAddress, TheClientHoldsTheHostsSeconds)
     EXPECT_EQ(
         GameTests::fLinesWith(client.mErrors, {"; at the replicated precision (", "this machine's own "}),
         std::stoi(summary[1]));
-    // In real time at 30 % loss one second of a match may still lie beyond it now that the
-    // precision is the replication's own figures alone.
-    const int allowed = loss >= 30 && steps == tSteps::cRealTime ? 1 : 0;
-    EXPECT_LE(std::stoi(summary[2]), allowed) << "seconds beyond the replicated precision";
-    EXPECT_LE(GameTests::fLinesWith(client.mErrors, {"Desync at"}), allowed);
+    EXPECT_EQ(std::stoi(summary[2]), 0) << "seconds beyond the replicated precision";
+    EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"Desync at"}), 0);
     RecordProperty("seconds_beyond_the_replicated_precision", summary[2].str());
     RecordProperty("largest_position_offset_m", summary[3].str());
 
@@ -1832,12 +1829,14 @@ TEST(GameCoop, AClientTheHostDroppedSaysSoAndWhen)
 // Each sample level plays as one match on both machines: the skirmish and the proving level
 // (whose own units, the parked and the riders' jeeps, the soldiers, have no network id; the
 // level's script puts each hero somewhere else at once three times), hosted with `--level`, over
-// the loopback in fast frames, and the skirmish too at two addresses of a network that
-// loses 30 % of its datagrams, in real time. Both play to the host's end with one outcome and end
-// time, both results screens sum up the same match (units, kills, goal box, each seat's money,
-// waves, turrets), the client holds the host's state of every second, and what it simulates of
-// each is the host's at the replicated precision: its units' hit points and deaths, the seats'
-// money and every unit's place (its own hero's among them) are the host's every second.
+// the loopback in fast frames, and both too at two addresses of a network that loses 30 % of
+// its datagrams, in real time (where the proving level's heal of the host's hero at its pickup,
+// a tenth of a second before its first whole second, may reach the client a resend late). Both
+// play to the host's end with one outcome and end time, both results screens sum up the same
+// match (units, kills, goal box, each seat's money, waves, turrets), the client holds the host's
+// state of every second, and what it simulates of each is the host's at the replicated
+// precision, no second beyond it: its units' hit points and deaths, the seats' money and every
+// unit's place (its own hero's among them) are the host's every second.
 class GameCoopOnALevel : public testing::TestWithParam<std::tuple<const char*, int>>
 {
 };
@@ -1915,15 +1914,17 @@ TEST_P(GameCoopOnALevel, BothMachinesPlayOneMatch)
                           std::regex("Copy check: ([0-9]+) seconds compared with the owner's, ([0-9]+) "
                                      "beyond the replicated precision")));
     EXPECT_GE(std::stod(summary[1]), hostView.mTime - 3.0);
-    // In real time at 30 % loss one second may still lie beyond it, as at an address.
-    const int allowed = loss > 0 ? 1 : 0;
+    // On the proving level at 30 % loss in real time one second may still lie beyond it: the host's
+    // hero's copy dates a transform by its arrival, and one that came just after a resend of the
+    // one before stands where an older place of the hero put it.
+    const int allowed = loss > 0 && std::string_view(level) == "proving_level" ? 1 : 0;
     EXPECT_LE(std::stoi(summary[2]), allowed) << "seconds beyond the replicated precision";
     EXPECT_LE(GameTests::fLinesWith(client.mErrors, {"Desync at"}), allowed);
 }
 
 INSTANTIATE_TEST_SUITE_P(GameCoop, GameCoopOnALevel,
                          testing::Values(std::tuple{"skirmish_level", 0}, std::tuple{"proving_level", 0},
-                                         std::tuple{"skirmish_level", 30}),
+                                         std::tuple{"skirmish_level", 30}, std::tuple{"proving_level", 30}),
                          [](const testing::TestParamInfo<std::tuple<const char*, int>>& info)
                          {
                              const std::string level = std::get<0>(info.param);

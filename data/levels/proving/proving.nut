@@ -1,5 +1,5 @@
 // The proving level's script: the first player is given the sample hero and taken through the
-// level's gameplay objects one after the other, tick by tick (1/60 s of game time a tick, counted
+// level's gameplay objects one after the other, tick by tick (1/60 s of level time a tick, counted
 // from the level's creation: levels/levelclock.nut). Its lines, "Proving: tick N ...", tell what
 // each object did and when, as the script sees it at the end of the frame's timed callbacks (what
 // moves every tick, the power-up's height and the riders' places, on the "Simulation" group):

@@ -8,7 +8,7 @@
 // the third would carry him into his second stage, where the hit stops one hit point below its
 // top (249 left): the bar shows stage 2 and fills again, and the HUD's message names him and
 // says "Stage 2". The fourth and fifth take 100 each (149, 49) and the sixth kills him; the bar goes as he
-// leaves the level. Two seconds later the match is won. The script counts the game time from the
+// leaves the level. Two seconds later the match is won. The script counts the level time from the
 // level's creation in ticks of 1/60 s (levels/levelclock.nut) and says, at the end of each
 // frame's timed callbacks, "Proving boss: tick N" and what it sees whenever that changes.
 //@import gameflags.nut

@@ -3,7 +3,7 @@
 // ahead of it: as the jet would leave it, its pilot's flight turns it round (the 180 turn, a
 // special move the jet flies by its animation's reference-frame motion), and after it the jet
 // rolls once round its nose (the roll a pilot's roll-left press asks for). The script counts
-// the game time from the level's creation in ticks of 1/60 s (levels/levelclock.nut) and says
+// the level time from the level's creation in ticks of 1/60 s (levels/levelclock.nut) and says
 // where the jet is and how it is turned at the end of each frame's timed callbacks (on the
 // "Simulation" group), "Proving flight: tick N ...": its position, then where the marks a unit
 // ahead of its nose, to its right and above it stand from its centre. A person who plays the field

@@ -3,7 +3,7 @@
 // vehicles of its team ("ExtraMode"), standing by a door of the jeep: the first player's by the
 // driver's door, the second's by the gunner's. The players' enter buttons take their heroes
 // into the seats and out; the gunner's trigger fires the gun of his seat at the soldier ahead.
-// The script counts the game time from the level's creation in ticks of 1/60 s
+// The script counts the level time from the level's creation in ticks of 1/60 s
 // (levels/levelclock.nut) and says at the end of each frame's timed callbacks, "Proving gunner:
 // tick N ...", whom it gave a hero and what the soldier's hit points became. The match is won a
 // minute in.

@@ -3,7 +3,7 @@
 // barrage hands to the player, and sends the wave "devVersusSquad" of the player's hero's wave
 // sheet out of it (the sample hero's: two soldiers). Once the barrage's time is over it stops
 // the wave, the wave's units go a second later and the gate goes at once. The script counts the
-// game time from the level's creation in ticks of 1/60 s (levels/levelclock.nut) and says, at the
+// level time from the level's creation in ticks of 1/60 s (levels/levelclock.nut) and says, at the
 // end of each frame's timed callbacks, "Proving launch: tick N" (on the "Simulation" group) and what it sees: whether the gate stands, whose
 // it is, and the wave's units out. Then, at tick 420, the player, in the sample hero since tick
 // 35, is given an aimed artillery barrage ("PROVING_AIM") whose aiming lasts a second: the

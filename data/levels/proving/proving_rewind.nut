@@ -5,7 +5,7 @@
 // kill. The level then lets its wave list's next rewind point be written ("TutSaveFirstWave"):
 // the second wave's launch writes the point of wave 1, with the player's money and its three
 // per-level lists. The script rewinds to it at once: the level loads again from the save, and
-// the player gets them back. The script counts the game time from the level's creation in ticks
+// the player gets them back. The script counts the level time from the level's creation in ticks
 // of 1/60 s (levels/levelclock.nut) and says, at the end of each frame's timed callbacks,
 // "Proving rewind: tick N" (on the "Simulation" group) and what it sees. The first wave's launch asks for a point too, before the level lets
 // it be written: that one is only previewed.

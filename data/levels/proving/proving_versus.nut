@@ -5,7 +5,7 @@
 // waves bought go out of the team's generators when the attack begins; the turn is over once
 // they are out: the sample hero's devVersusSquad goes out of team 0's generator at team 1's
 // box. The round machine says each step on the log's "WaveList" group. The script counts the
-// game time from the level's creation in ticks of 1/60 s (levels/levelclock.nut) and says, at the
+// level time from the level's creation in ticks of 1/60 s (levels/levelclock.nut) and says, at the
 // end of each frame's timed callbacks, "Proving versus: tick N" (on the "Simulation" group) and,
 // whenever the first player's money or a toy box's hit points change, what they are. The match is won once team 0's waves
 // have brought team 1's toy box down to 20 hit points (or 90 s in). Team 0 has a build site east

@@ -1,4 +1,4 @@
-// The range's script, on a clock of ticks of 1/60 s of game time from the level's creation
+// The range's script, on a clock of ticks of 1/60 s of level time from the level's creation
 // (levels/levelclock.nut). In the far east the first player is locked into the sample hero armed
 // with the range's bursting shell; each tick the script says where that shell and its sub-shells
 // fly, where they leave their marks and whether the player's drive went down. A second seat's

@@ -73,6 +73,22 @@ void fCaptureProjectiles(const Ekr::tEntity& entity, std::vector<Ekr::Math::tVec
 }
 
 // The states of the last seconds a list keeps, the oldest going first.
+// The level's units with their entries in `state` (taken from them, in the same order).
+std::vector<std::pair<Ekr::tEntity*, tNetSecondState::tUnit*>> fUnitsOf(tLevelLogic& level,
+                                                                        tNetSecondState& state)
+{
+    std::vector<std::pair<Ekr::tEntity*, tNetSecondState::tUnit*>> units;
+    for (const Ekr::tEntityWeakPtr& unit : level.fAllUnits())
+    {
+        Ekr::tEntity* const entity = unit.fGetEntity();
+        if (tLevelUnit::fFromEntity(entity) != nullptr && units.size() < state.mUnits.size())
+        {
+            units.emplace_back(entity, &state.mUnits[units.size()]);
+        }
+    }
+    return units;
+}
+
 void fKeep(std::vector<tNetSecondState>& list, tNetSecondState state)
 {
     if (list.size() >= tNetLevelRoot::cKeptSecondStates)
@@ -316,6 +332,22 @@ void tHeadlessMatch::fLogCompletion(const tGameApp& app)
 void tHeadlessMatch::fOnSecond(tGameApp& app, tLevelLogic& level, Ekr::s32 second)
 {
     tNetSecondState state = fCaptureState(app, level, second, &mUnitOrder);
+    const std::vector<std::pair<Ekr::tEntity*, tNetSecondState::tUnit*>> units = fUnitsOf(level, state);
+    // The least and the most hit points each unit held since the second before, this second's
+    // among them (the next second's begin with them), and whether it came since: on the owner
+    // for the copies, on a copy for the units it made itself (its player's hero), which reach
+    // the owner a send or a resend later.
+    for (const auto& [entity, held] : units)
+    {
+        tHeldUnit& seen =
+            mHeldUnits.try_emplace(entity, tHeldUnit{held->mHitPoints, held->mHitPoints, level.fLevelTime()})
+                .first->second;
+        held->fHoldHitPoints(seen.mLeast);
+        held->fHoldHitPoints(seen.mMost);
+        held->fHoldHitPoints(held->mHitPoints);
+        seen.mLeast = seen.mMost = held->mHitPoints;
+        held->mCame = seen.mSeen > std::max(static_cast<Ekr::f32>(second - 1), mUnitsSeenSince) ? 1 : 0;
+    }
     if (!mOwner)
     {
         // A copy's own second waits for the owner's. Before the owner's clock came, this level's
@@ -334,34 +366,28 @@ void tHeadlessMatch::fOnSecond(tGameApp& app, tLevelLogic& level, Ekr::s32 secon
     }
     // Each unit's speed on this machine: its way since the last frame over the frame's time.
     const Ekr::f32 frame = level.fLevelTime() - mLastPositionsTime;
-    if (mLastPositionsTime >= 0.0f && frame > 0.0f)
+    for (const auto& [entity, held] : units)
     {
-        std::size_t index = 0;
-        for (const Ekr::tEntityWeakPtr& unit : level.fAllUnits())
+        if (mLastPositionsTime < 0.0f || !(frame > 0.0f))
         {
-            Ekr::tEntity* const entity = unit.fGetEntity();
-            if (tLevelUnit::fFromEntity(entity) == nullptr || index >= state.mUnits.size())
+            break;
+        }
+        const auto last = mLastPositions.find(entity);
+        if (held->mDestroyed == 0 && last != mLastPositions.end())
+        {
+            held->mSpeed = (held->mPosition - last->second).fLength() / frame;
+        }
+        // And as fast as it came to its place from where it stood in a frame of the last
+        // second: a unit put elsewhere at once a few frames ago came at its jump over them.
+        const auto recent = mRecentPositions.find(entity);
+        for (std::size_t i = 0;
+             held->mDestroyed == 0 && recent != mRecentPositions.end() && i < recent->second.size(); ++i)
+        {
+            const Ekr::f32 since = level.fLevelTime() - recent->second[i].first;
+            if (since > 0.0f)
             {
-                continue;
-            }
-            tNetSecondState::tUnit& held = state.mUnits[index++];
-            const auto last = mLastPositions.find(entity);
-            if (held.mDestroyed == 0 && last != mLastPositions.end())
-            {
-                held.mSpeed = (held.mPosition - last->second).fLength() / frame;
-            }
-            // And as fast as it came to its place from where it stood in a frame of the last
-            // second: a unit put elsewhere at once a few frames ago came at its jump over them.
-            const auto recent = mRecentPositions.find(entity);
-            for (std::size_t i = 0;
-                 held.mDestroyed == 0 && recent != mRecentPositions.end() && i < recent->second.size(); ++i)
-            {
-                const Ekr::f32 since = level.fLevelTime() - recent->second[i].first;
-                if (since > 0.0f)
-                {
-                    held.mSpeed =
-                        std::max(held.mSpeed, (held.mPosition - recent->second[i].second).fLength() / since);
-                }
+                held->mSpeed =
+                    std::max(held->mSpeed, (held->mPosition - recent->second[i].second).fLength() / since);
             }
         }
     }
@@ -672,7 +698,7 @@ void tHeadlessMatch::fAgeHeroTransforms(const tGameApp& app, const tLevelLogic& 
             if (hero != nullptr && !hero->fIsAuthority() && hero->fUnit() != nullptr &&
                 hero->fUnit()->fOwnerEntity() == player->fHeroUnit())
             {
-                heroes.push_back({player->fHeroUnit(), hero->fTransformAge(), false});
+                heroes.push_back({player->fHeroUnit(), hero->fPositionAge(), false});
             }
         }
     }
@@ -817,6 +843,8 @@ void tHeadlessMatch::fOnFrame(tGameApp& app)
         mOwnerSeconds.clear();
         mUnsentSeconds.clear();
         mHeldMoney.clear();
+        mHeldUnits.clear();
+        mUnitsSeenSince = -1.0f;
         mLastPositions.clear();
         mLastPositionsTime = -1.0f;
         mUnitOrder.fClear();
@@ -874,7 +902,7 @@ void tHeadlessMatch::fOnFrame(tGameApp& app)
             }
         }
     }
-    if (mOwner && mNetworked && mStateHashes)
+    if (mNetworked && mStateHashes)
     {
         mLastPositions.clear();
         const Ekr::f32 now = level->fLevelTime();
@@ -883,9 +911,22 @@ void tHeadlessMatch::fOnFrame(tGameApp& app)
         {
             if (const Ekr::tEntity* const entity = unit.fGetEntity())
             {
-                mLastPositions[entity] = entity->fGetPosition();
-                // The unit's places of the last second, its gone units' forgotten.
+                if (const tLevelUnit* const logic = tLevelUnit::fFromEntity(unit.fGetEntity()))
+                {
+                    const Ekr::f32 hitPoints = logic->fHitPoints();
+                    tHeldUnit& seen =
+                        mHeldUnits.try_emplace(entity, tHeldUnit{hitPoints, hitPoints, now}).first->second;
+                    seen.mLeast = std::min(seen.mLeast, hitPoints);
+                    seen.mMost = std::max(seen.mMost, hitPoints);
+                }
+                // The unit's place now and its places of the last second (the owner's, for its
+                // seconds' speeds), its gone units' forgotten.
                 auto& trail = recent[entity];
+                if (!mOwner)
+                {
+                    continue;
+                }
+                mLastPositions[entity] = entity->fGetPosition();
                 if (const auto kept = mRecentPositions.find(entity); kept != mRecentPositions.end())
                 {
                     trail = std::move(kept->second);
@@ -895,6 +936,9 @@ void tHeadlessMatch::fOnFrame(tGameApp& app)
                 trail.emplace_back(now, entity->fGetPosition());
             }
         }
+        // Units gone are forgotten (another may take a gone one's place in memory).
+        std::erase_if(mHeldUnits, [&recent](const auto& held) { return !recent.contains(held.first); });
+        mUnitsSeenSince = mUnitsSeenSince < 0.0f ? now : mUnitsSeenSince;
         mRecentPositions = std::move(recent);
         mLastPositionsTime = now;
     }

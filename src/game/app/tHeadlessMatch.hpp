@@ -148,6 +148,18 @@ private:
         mRecentPositions;
     Ekr::f32 mLastPositionsTime = -1.0f;
     tNetUnitOrder mUnitOrder;
+    // On the owner: each unit's least and most hit points since the last second's state, and the
+    // level time it was first seen at.
+    struct tHeldUnit
+    {
+        Ekr::f32 mLeast = 0.0f;
+        Ekr::f32 mMost = 0.0f;
+        Ekr::f32 mSeen = 0.0f;
+    };
+    std::unordered_map<const Ekr::tEntity*, tHeldUnit> mHeldUnits;
+    // The level time of the first frame whose units the owner saw (below 0: none yet): the
+    // units there then came with the level.
+    Ekr::f32 mUnitsSeenSince = -1.0f;
     // Each seat's money since the last second's state, the least and the most (the owner's).
     std::vector<tNetSecondState::tSeat> mHeldMoney;
     // The owner's seconds taken before its level root was there, sent once it is.

@@ -98,7 +98,6 @@ s32 fScriptMapType(tLevel* level)
     return level->fMapType();
 }
 
-
 bool fScriptTurretMenuChanged(tLevel* level)
 {
     return level->fTurretMenuChanged();
@@ -133,6 +132,12 @@ tScriptObject fScriptWaveList(tLevel* level, s32 index)
 void fDestroyTurretsByTeamIndex(tLevel* level, s32 team)
 {
     level->fDestroyTurretsByTeam(team);
+}
+
+// The level clock (tLevelLogic::fLevelTime): on a networked client, the owner's.
+f32 fScriptLevelTime(tLevel* level)
+{
+    return level->fLevelTime();
 }
 
 s32 fScriptLevelNumber(tLevel* level)
@@ -350,7 +355,8 @@ void tLevelLogic::fExportScriptInterface(tScriptVm& vm)
                           .fFunc("RegisterBossSpawnPt", &tLevel::fRegisterBossSpawnPoint)
                           .fFunc("ShowBlindBoxRewards", &tLevel::fShowBlindBoxRewardsScreen)
                           .fProp("Active3DUI", &fScriptActive3DUI)
-                          .fFunc("SetActive3DUI", &fScriptSetActive3DUI));
+                          .fFunc("SetActive3DUI", &fScriptSetActive3DUI)
+                          .fProp("LevelTime", &fScriptLevelTime));
     vm.fConstTable()
         .fSetInt("LEVEL_PROGRESSION_INTRO", 0)
         .fSetInt("LEVEL_PROGRESSION_PLAYING", 1)

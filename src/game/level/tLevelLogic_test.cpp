@@ -203,6 +203,29 @@ TEST_F(LevelLogic, PausedOnlyThinkRunsAndAPathCameraStopsTheLevelClock)
     EXPECT_EQ(level->mSurvivalTime, 0.75f);
 }
 
+TEST_F(LevelLogic, ScriptsReadTheLevelClockWhateverSetsIt)
+{
+    tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(fEval<Ekr::f32>("level.LevelTime"), 0.0f) << "from the level's making";
+    mSceneGraph->fTick(0.5f);
+    EXPECT_EQ(fEval<Ekr::f32>("level.LevelTime"), 0.5f);
+    mPaused = true;
+    level->fOnPause(1);
+    mSceneGraph->fTick(0.25f);
+    EXPECT_EQ(fEval<Ekr::f32>("level.LevelTime"), 0.5f) << "paused, the clock stands";
+    mPaused = false;
+    level->fOnPause(0);
+    // A networked client's clock is the owner's, set by the level's root: scripts read that.
+    level->fSetLevelTime(42.25f);
+    EXPECT_EQ(fEval<Ekr::f32>("level.LevelTime"), 42.25f);
+    mSceneGraph->fTick(0.25f);
+    EXPECT_EQ(fEval<Ekr::f32>("level.LevelTime"), 42.5f);
+    // Scripts only read it.
+    EXPECT_FALSE(fRun("level.LevelTime = 1.0;"));
+    EXPECT_EQ(level->fLevelTime(), 42.5f);
+}
+
 TEST_F(LevelLogic, FrontEndRecordsFollowTheActive3DUI)
 {
     tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
@@ -1268,7 +1291,7 @@ TEST_F(LevelLogic, TheScriptClassAndTheUIOfferTheWholeInterface)
         "RationTicketHasProgress", "RationTicketActive", "RationTicketStatus", "RationTicketInfo", "PlatformPrice",
         "SurvivalLevelTime", "OffenseLevelTime", "AllowDebugSkip", "IncRankProgress", "NukeGloablAudioState",
         "RationTicketUI", "OnHeroDestroyed", "GetPointAtGround", "OnHeroPurchaseAnimationFinished", "RegisterTriggerVolume",
-        "RegisterLevelBoundsVolume", "RegisterBossSpawnPt", "ShowBlindBoxRewards",
+        "RegisterLevelBoundsVolume", "RegisterBossSpawnPt", "ShowBlindBoxRewards", "LevelTime",
         "TutUnitTimeMultiplier", "TutOnlyPlaceThisUnit", "TutDisablePlaceSmallUnits",
         "TutDisablePlaceLargeUnits", "TutDisableDepleteTurretHealth", "TutDisableSell", "TutDisableRepair", "TutDisableUpgrade",
         "TutDisableUse", "TutFreeUpgrades", "TutHideKillHoverText", "TutDisableBarrage", "TutDisableOvercharge",

@@ -85,7 +85,7 @@ void fArchiveState(tArchive& archive, tNetSecondState& state)
     archive.fS32(state.mSecond);
     archive.fU64(state.mOwnerHash);
     Ekr::u32 count = 0;
-    if (!fListCount(archive, state.mUnits.size(), count, tNetSecondState::cMaxUnits, 29))
+    if (!fListCount(archive, state.mUnits.size(), count, tNetSecondState::cMaxUnits, 38))
     {
         return;
     }
@@ -101,6 +101,9 @@ void fArchiveState(tArchive& archive, tNetSecondState& state)
         archive.fU8(unit.mDestroyed);
         archive.fF32(unit.mSpeed);
         archive.fS32(unit.mLevelOrder);
+        archive.fF32(unit.mLeastHitPoints);
+        archive.fF32(unit.mMostHitPoints);
+        archive.fU8(unit.mCame);
     }
     if (!fListCount(archive, state.mProjectiles.size(), count, tNetSecondState::cMaxProjectiles, 12))
     {
@@ -313,6 +316,32 @@ bool fWithinAround(tValue value, const std::vector<const tNetSecondState*>& arou
     return any && value >= least && value <= most;
 }
 
+// Whether the hit points lie between the least and the most the owner's unit held over `states`
+// from the second `from` on: a state of `from` or before gives its hit points alone (its least and
+// most are of the second before it), each later one its least and most.
+bool fHitPointsWithin(Ekr::f32 hitPoints, const tUnitKey& key,
+                      const std::vector<const tNetSecondState*>& states, Ekr::s32 from)
+{
+    bool any = false;
+    Ekr::f32 least = 0.0f;
+    Ekr::f32 most = 0.0f;
+    for (const tNetSecondState* state : states)
+    {
+        const tNetSecondState::tUnit* const at = state != nullptr ? fUnitIn(*state, key) : nullptr;
+        if (at == nullptr)
+        {
+            continue;
+        }
+        const bool whole = state->mSecond > from;
+        const Ekr::f32 low = whole ? at->fLeastHitPoints() : at->mHitPoints;
+        const Ekr::f32 high = whole ? at->fMostHitPoints() : at->mHitPoints;
+        least = any ? std::min(least, low) : low;
+        most = any ? std::max(most, high) : high;
+        any = true;
+    }
+    return any && hitPoints >= least && hitPoints <= most;
+}
+
 // Whether some state around holds the unit, and whether some lacks it: a unit that one side has
 // and the other has not is the owner's when it came or went within the seconds around.
 bool fCameOrWentAround(const tUnitKey& key, const std::vector<const tNetSecondState*>& around) noexcept
@@ -402,6 +431,8 @@ tNetCopyCheck tNetCopyCheck::fCheck(const tNetSecondState& owner, const tNetSeco
     snapped.mProjectiles = owner.mProjectiles;
     // What this machine sends of a unit (its own player's hero) reaches the owner as late as a
     // record may be: its hit points and flag are the owner's over the resend window.
+    // The resend window: what a record may be late, in whole seconds.
+    const Ekr::s32 window = static_cast<Ekr::s32>(std::ceil(std::max(recordAgeLimit, 0.0f)));
     std::vector<const tNetSecondState*> windowed = around;
     windowed.insert(windowed.end(), ownerWindow.begin(), ownerWindow.end());
     for (std::size_t i = 0; i < owner.mUnits.size(); ++i)
@@ -413,7 +444,7 @@ tNetCopyCheck tNetCopyCheck::fCheck(const tNetSecondState& owner, const tNetSeco
         {
             // Not here: as the owner's when it came or went about this second (or may have, in
             // the next one that never came).
-            if (fCameOrWentAround(key, around) || !nextCame)
+            if (fCameOrWentAround(key, around) || !nextCame || theirs.mCame != 0)
             {
                 snapped.mUnits.push_back(theirs);
             }
@@ -427,9 +458,9 @@ tNetCopyCheck tNetCopyCheck::fCheck(const tNetSecondState& owner, const tNetSeco
         unit.mWayBehind = theirs.mWayBehind;
         // A unit that came or went about this second was there for part of it only: the records
         // of its first or last hits may be a send late or early here.
-        const bool passing = fCameOrWentAround(key, around) || !nextCame;
-        const std::vector<const tNetSecondState*>& held =
-            mine->mCopyKind == tNetSecondState::cSent ? windowed : around;
+        const bool passing = fCameOrWentAround(key, around) || !nextCame || theirs.mCame != 0;
+        const bool sent = mine->mCopyKind == tNetSecondState::cSent;
+        const std::vector<const tNetSecondState*>& held = sent ? windowed : around;
         if (passing || fWithinAround(static_cast<int>(mine->mDestroyed), held,
                                      [key](const tNetSecondState& state, int& held)
                                      {
@@ -440,16 +471,15 @@ tNetCopyCheck tNetCopyCheck::fCheck(const tNetSecondState& owner, const tNetSeco
         {
             unit.mDestroyed = theirs.mDestroyed;
         }
-        if (passing || fWithinAround(mine->mHitPoints, held,
-                                     [key](const tNetSecondState& state, Ekr::f32& held)
-                                     {
-                                         const tNetSecondState::tUnit* const at = fUnitIn(state, key);
-                                         held = at != nullptr ? at->mHitPoints : 0.0f;
-                                         return at != nullptr;
-                                     }))
+        if (passing ||
+            fHitPointsWithin(mine->mHitPoints, key, held, owner.mSecond - (sent ? std::max(window, 1) : 1)))
         {
             unit.mHitPoints = theirs.mHitPoints;
         }
+        // The least and the most are the owner's measure of its second.
+        unit.mLeastHitPoints = theirs.mLeastHitPoints;
+        unit.mMostHitPoints = theirs.mMostHitPoints;
+        unit.mCame = theirs.mCame;
         if (mine->mDestroyed != 0 || theirs.mDestroyed != 0)
         {
             // A destroyed unit's body falls where its machine's physics takes it.
@@ -484,13 +514,14 @@ tNetCopyCheck tNetCopyCheck::fCheck(const tNetSecondState& owner, const tNetSeco
     for (std::size_t i = 0; i < here.mUnits.size(); ++i)
     {
         const tUnitKey key = fKeyOf(here, i);
-        if (fUnitIn(owner, key) == nullptr && !fCameOrWentAround(key, around) && nextCame)
+        // One this machine made within the second (its player's hero) reaches the owner a send or
+        // a resend later.
+        if (fUnitIn(owner, key) == nullptr && !fCameOrWentAround(key, around) && nextCame &&
+            here.mUnits[i].mCame == 0)
         {
             snapped.mUnits.push_back(here.mUnits[i]);
         }
     }
-    // The resend window: what a record may be late, in whole seconds.
-    const Ekr::s32 window = static_cast<Ekr::s32>(std::ceil(std::max(recordAgeLimit, 0.0f)));
     const Ekr::s32 first = owner.mSecond - std::max(window, 1);
     std::vector<const tNetSecondState*> owners = around;
     owners.insert(owners.end(), ownerWindow.begin(), ownerWindow.end());
@@ -610,7 +641,8 @@ void tNetSecondState::fArchive(tArchiveReader& archive)
     for (const tUnit& unit : read.mUnits)
     {
         sound = sound && fFinite(unit.mPosition) && std::isfinite(unit.mHitPoints) && unit.mDestroyed <= 1 &&
-                std::isfinite(unit.mSpeed) && unit.mSpeed >= 0.0f && unit.mLevelOrder >= -1;
+                std::isfinite(unit.mSpeed) && unit.mSpeed >= 0.0f && unit.mLevelOrder >= -1 &&
+                std::isfinite(unit.mLeastHitPoints) && std::isfinite(unit.mMostHitPoints) && unit.mCame <= 1;
     }
     for (const Ekr::Math::tVec3f& at : read.mProjectiles)
     {

@@ -10,7 +10,8 @@
 //
 // Wire form, little-endian: the second (s32), the owner's hash of it (u64), then four counted
 // lists (each a u32 count, bounded below): units (net id s32, three f32, hit points f32,
-// destroyed u8, speed f32, level order s32), projectiles (three f32), seats (player number s32, money s32,
+// destroyed u8, speed f32, level order s32, the least and the most hit points of the second
+// f32, came within the second u8), projectiles (three f32), seats (player number s32, money s32,
 // the least and the most money of the second s32), goal boxes (hit points f32). A record that is cut, lies
 // about a count, carries a count past its bound or a value that is not finite, is not taken.
 
@@ -88,6 +89,25 @@ struct tNetSecondState
         // within its record age (and the lag time) before now, where the owner's copy of it may
         // stand (it was put elsewhere at once, as a teleporter or a level's script does). Local.
         Ekr::f32 mWayBehind = 0.0f;
+        // The least and the most hit points the unit held since the state of the second before
+        // (its hit points at both ends among them): a hit and a heal within one second take it
+        // through values neither end holds, and a copy whose record of the later one is on its
+        // way holds one of them. The defaults hold nothing beyond the hit points themselves.
+        Ekr::f32 mLeastHitPoints = std::numeric_limits<Ekr::f32>::max();
+        Ekr::f32 mMostHitPoints = std::numeric_limits<Ekr::f32>::lowest();
+        Ekr::f32 fLeastHitPoints() const noexcept { return std::min(mLeastHitPoints, mHitPoints); }
+        Ekr::f32 fMostHitPoints() const noexcept { return std::max(mMostHitPoints, mHitPoints); }
+        // Takes in hit points the unit holds now.
+        void fHoldHitPoints(Ekr::f32 hitPoints) noexcept
+        {
+            mLeastHitPoints = std::min(mLeastHitPoints, hitPoints);
+            mMostHitPoints = std::max(mMostHitPoints, hitPoints);
+        }
+        // 1 when the unit came on the machine since its state of the second before (after the
+        // frame the machine began to count from): its registration may reach the other machine
+        // a send or a resend later, and the first state has no state before it to tell that it
+        // came.
+        Ekr::u8 mCame = 0;
         bool operator==(const tUnit&) const = default;
     };
     struct tSeat
@@ -111,8 +131,8 @@ struct tNetSecondState
     };
 
     // FNV-1a (64 bits) over the lists in the order above, each value's bytes as they are in
-    // memory (both zeros of a float alike); the second, the owner's hash, the units' speeds and
-    // the seats' least and most money are not part of it.
+    // memory (both zeros of a float alike); the second, the owner's hash, the units' speeds,
+    // least and most hit points and came flags and the seats' least and most money are not part of it.
     std::uint64_t fHash() const noexcept;
     // The same over what replication carries between machines, at the precision it carries it:
     // each unit's network id, whether it is destroyed, its position to the nearest multiple of
@@ -235,7 +255,13 @@ struct tNetCopyCheck
     // the owner's states of the seconds around this one hold (`around`: the owner's states of the
     // neighbouring seconds that are there, the second itself among them or not; a seat's money over
     // the resend window, below); a unit that came or went within those seconds may hold any hit
-    // points and flag it had between them.
+    // points and flag it had between them, and so may one the owner's state marks as come within
+    // its second (tUnit::mCame), which the copy may not hold yet; a unit the copy's own state marks
+    // so (one this machine made, its player's hero) may not be on the owner yet. Hit points are the owner's
+    // when they lie between the least and the most the owner's unit held from the earliest of those seconds
+    // on (that state gives its hit points alone; each later one its least and most, which are of the second
+    // that ends with it): a hit or a heal whose record is on its way leaves the copy with hit points the
+    // owner held between two whole seconds.
     //
     // `nextCame`: the owner's next second is there. Without it (the match's last second) what this
     // machine's players did about the second may not have reached the owner yet, and a unit may

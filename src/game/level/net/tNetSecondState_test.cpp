@@ -77,8 +77,9 @@ tNetSecondState fOwnerAt(Ekr::s32 second)
 } // namespace
 
 // The record travels whole: second, the owner's hash and every list, little-endian, as the wire
-// form lays them out (4 + 8, then per list a count and its elements), a seat's least and most
-// money of its second among them.
+// form lays them out (4 + 8, then per list a count and its elements), a unit's least and most
+// hit points and whether it came within the second and a seat's least and most money of its second among
+// them.
 TEST(NetSecondState, TravelsWholeInItsWireForm)
 {
     tNetSecondState sent = fSample();
@@ -86,8 +87,13 @@ TEST(NetSecondState, TravelsWholeInItsWireForm)
     sent.mUnits[1].mLevelOrder = 3;
     sent.mSeats[1].fHold(150);
     sent.mSeats[1].fHold(260);
+    sent.mUnits[1].fHoldHitPoints(20.0f);
+    sent.mUnits[1].fHoldHitPoints(140.0f);
+    sent.mUnits[1].mCame = 1;
     const Bytes bytes = fBytesOf(sent);
-    EXPECT_EQ(bytes.size(), 4u + 8u + (4u + 2u * 29u) + (4u + 12u) + (4u + 2u * 16u) + (4u + 4u));
+    // A unit: id 4, position 12, hit points 4, flag 1, speed 4, level order 4, least and most 8,
+    // came 1.
+    EXPECT_EQ(bytes.size(), 4u + 8u + (4u + 2u * 38u) + (4u + 12u) + (4u + 2u * 16u) + (4u + 4u));
     EXPECT_EQ(bytes[0], 7);
     EXPECT_EQ(bytes[4], 0xef) << "the owner's hash, low byte first";
     EXPECT_EQ(bytes[12], 2) << "two units";
@@ -130,9 +136,11 @@ TEST(NetSecondState, ABrokenRecordIsNotTaken)
         {"a speed that is no number", 16 + 21, nanBits},
         {"a speed below 0", 16 + 21, 0xbf800000u},
         {"a level order below none", 16 + 25, 0xfffffffeu},
-        {"a projectile count past the bytes", 74, 2},
-        {"a seat count past its bound", 90, tNetSecondState::cMaxSeats + 1},
-        {"a goal box count past the bytes", 126, 2},
+        {"least hit points that are no number", 16 + 29, nanBits},
+        {"most hit points without end", 16 + 33, infinityBits},
+        {"a projectile count past the bytes", 92, 2},
+        {"a seat count past its bound", 108, tNetSecondState::cMaxSeats + 1},
+        {"a goal box count past the bytes", 144, 2},
     };
     for (const tCase& c : cases)
     {
@@ -146,6 +154,9 @@ TEST(NetSecondState, ABrokenRecordIsNotTaken)
     flag[16 + 20] = 2;
     tNetSecondState read;
     EXPECT_FALSE(fRead(flag, read)) << "a destroyed flag of 2";
+    Bytes came = whole;
+    came[16 + 37] = 2;
+    EXPECT_FALSE(fRead(came, read)) << "a came flag of 2";
 }
 
 // The owner fills each list up to its bound and sends it: a list of exactly its bound travels
@@ -681,6 +692,108 @@ TEST(NetCopyCheck, MoneyMayBeWhatTheSeatHeldBetweenTheSeconds)
         here.mSeats = {{0, c.mMoney}};
         EXPECT_EQ(tNetCopyCheck::fCheck(owner, here, {&before, &owner, &after}, 1.0f).mWithin, c.mWithin)
             << c.mMoney;
+    }
+}
+
+// Hit points the owner's unit held between two whole seconds: a hero set to 1,000 at 0.75 s and
+// healed to 5,000 at 0.9 s, whose heal record reached the copy after 1 s. The owner's first
+// state (1 s: no state of 0 s) holds 5,000 with 1,000 to 5,000 over its second, the next 5,000;
+// a copy at 1 s may hold 1,000 or 5,000 but not 900. In the middle of a match (states 4 to 6) a
+// unit healed from 10 (within second 4) to 50 at 4, 60 at 5 and 80 at 6: the copy at 5 may hold
+// what the owner held from 4 on (50, 60, 70 within second 6, 80) but not the 10 of second 4, two
+// seconds before the next, nor 90, which the owner never held.
+TEST(NetCopyCheck, HitPointsMayBeWhatTheUnitHeldBetweenTheSeconds)
+{
+    const auto fOwnerAt = [](Ekr::s32 second, Ekr::f32 hitPoints, Ekr::f32 least, Ekr::f32 most)
+    {
+        tNetSecondState state;
+        state.mSecond = second;
+        state.mUnits = {{102000, {5.5f, 0.0f, -16.0f}, hitPoints, 0}};
+        state.mUnits[0].fHoldHitPoints(least);
+        state.mUnits[0].fHoldHitPoints(most);
+        return state;
+    };
+    struct tCase
+    {
+        Ekr::s32 mSecond;
+        Ekr::f32 mHitPoints;
+        bool mWithin;
+    };
+    const tNetSecondState first = fOwnerAt(1, 5000.0f, 1000.0f, 5000.0f);
+    const tNetSecondState second = fOwnerAt(2, 5000.0f, 5000.0f, 5000.0f);
+    const tNetSecondState four = fOwnerAt(4, 50.0f, 10.0f, 50.0f);
+    const tNetSecondState five = fOwnerAt(5, 60.0f, 50.0f, 60.0f);
+    const tNetSecondState six = fOwnerAt(6, 80.0f, 60.0f, 80.0f);
+    for (const tCase& c : {tCase{1, 1000.0f, true}, tCase{1, 5000.0f, true}, tCase{1, 900.0f, false},
+                           tCase{5, 50.0f, true}, tCase{5, 60.0f, true}, tCase{5, 70.0f, true},
+                           tCase{5, 80.0f, true}, tCase{5, 10.0f, false}, tCase{5, 90.0f, false}})
+    {
+        const tNetSecondState& owner = c.mSecond == 1 ? first : five;
+        const std::vector<const tNetSecondState*> around =
+            c.mSecond == 1 ? std::vector<const tNetSecondState*>{nullptr, &first, &second}
+                           : std::vector<const tNetSecondState*>{&four, &five, &six};
+        tNetSecondState here = owner;
+        here.mUnits[0].mHitPoints = c.mHitPoints;
+        EXPECT_EQ(tNetCopyCheck::fCheck(owner, here, around, 1.0f).mWithin, c.mWithin)
+            << c.mSecond << " s, " << c.mHitPoints;
+    }
+}
+
+// A unit that came on the owner within its first second (the host's hero, made 0.5 s into the
+// match), whose registration reaches the copy a resend late: the owner's first state (1 s) has no
+// state before it to show that the hero came. Marked as come, the copy may lack it or hold it
+// with other hit points at 1 s; unmarked (there since the level's first frame), or at 2 s, not.
+// So too the copy's own hero, made there within its first second, that the owner lacks.
+TEST(NetCopyCheck, AUnitThatCameWithinItsSecondMayNotBeOnTheCopyYet)
+{
+    const auto fOwnerAt = [](Ekr::s32 second, Ekr::u8 came)
+    {
+        tNetSecondState state;
+        state.mSecond = second;
+        state.mUnits = {{-1, {5.0f, 0.0f, 9.0f}, 50.0f, 0}, {102000, {2.0f, 0.0f, -12.0f}, 5000.0f, 0}};
+        state.mUnits[1].mCame = came;
+        return state;
+    };
+    struct tCase
+    {
+        const char* mWhat;
+        Ekr::u8 mCame;
+        bool mMissing;
+        Ekr::f32 mHitPoints;
+        bool mWithin;
+    };
+    for (const tCase& c : {tCase{"came, missing", 1, true, 5000.0f, true},
+                           tCase{"came, other hit points", 1, false, 4000.0f, true},
+                           tCase{"there from the start, missing", 0, true, 5000.0f, false},
+                           tCase{"there from the start, other hit points", 0, false, 4000.0f, false}})
+    {
+        const tNetSecondState first = fOwnerAt(1, c.mCame);
+        const tNetSecondState second = fOwnerAt(2, 0);
+        tNetSecondState here = fOwnerAt(1, 0);
+        here.mUnits[1].mHitPoints = c.mHitPoints;
+        if (c.mMissing)
+        {
+            here.mUnits.pop_back();
+        }
+        EXPECT_EQ(tNetCopyCheck::fCheck(first, here, {nullptr, &first, &second}, 1.0f).mWithin, c.mWithin)
+            << c.mWhat;
+        // A second later it is there on the copy, with the owner's hit points.
+        here.mSecond = 2;
+        EXPECT_EQ(tNetCopyCheck::fCheck(second, here, {&first, &second, nullptr}, 1.0f, true).mWithin,
+                  !c.mMissing && c.mHitPoints == 5000.0f)
+            << c.mWhat << ", at 2 s";
+    }
+    // The other way: the copy's own hero, made there within the second, that the owner has not
+    // heard of yet; one not marked as come is a unit the owner never had.
+    const tNetSecondState first = fOwnerAt(1, 0);
+    const tNetSecondState second = fOwnerAt(2, 0);
+    for (const Ekr::u8 came : {Ekr::u8(1), Ekr::u8(0)})
+    {
+        tNetSecondState here = fOwnerAt(1, 0);
+        here.mUnits.push_back({202000, {2.0f, 0.0f, -16.0f}, 5000.0f, 0});
+        here.mUnits.back().mCame = came;
+        EXPECT_EQ(tNetCopyCheck::fCheck(first, here, {nullptr, &first, &second}, 1.0f).mWithin, came == 1)
+            << "the copy's own unit, came " << int(came);
     }
 }
 

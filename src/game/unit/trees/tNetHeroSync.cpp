@@ -55,6 +55,7 @@ void tNetHeroSync::fAttach(tUnitLogic& hero)
 {
     mEvents.clear();
     mTransformAge = -1.0f;
+    mGlideStartAge = -1.0f;
     fLink(hero);
     mDamage->fAttach(hero);
     mWeaponBank->fAttach(hero);
@@ -139,6 +140,10 @@ bool tNetHeroSync::fAdvancePlacement(f32 dt, Math::tQuatf& rotation, Math::tVec3
     {
         mTransformAge += std::max(dt, 0.0f);
     }
+    if (mGlideStartAge >= 0.0f)
+    {
+        mGlideStartAge += std::max(dt, 0.0f);
+    }
     rotation = mGlide.fOrientation();
     position = mGlide.fPosition();
     return true;
@@ -211,12 +216,20 @@ void tNetHeroSync::fDeserialize(tBinaryStream& stream)
     if ((transform.mPosition - mGlide.fTargetPosition()).fLength() > cJumpDistance)
     {
         mGlide.fReset(transform.mPosition, transform.mOrientation);
+        mGlideStartAge = -1.0f;
     }
     else
     {
         mGlide.fSetTarget(transform.mPosition, transform.mOrientation);
+        mGlideStartAge = mTransformAge;
     }
     mTransformAge = 0.0f;
+}
+
+Ekr::f32 tNetHeroSync::fPositionAge() const noexcept
+{
+    const bool gliding = mGlide.fElapsed() < tNetTransformInterpolator::fGlideTime();
+    return gliding && mGlideStartAge >= 0.0f ? mGlideStartAge : mTransformAge;
 }
 
 void tNetHeroSync::fReplay(const tNetLogicEventRecord& event)

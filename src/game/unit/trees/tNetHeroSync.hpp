@@ -71,6 +71,12 @@ public:
     // at once: a hero walks a fraction of it between two of its sends.
     static constexpr Ekr::f32 cJumpDistance = 2.0f;
     Ekr::f32 fTransformAge() const noexcept { return mTransformAge; }
+    // How old what the copy's place is made of is: while it glides to its newest transform (over
+    // the glide time), it stands between that and where it was when the transform came, which the
+    // one before put it at: that one's age then; otherwise, or after a jump, fTransformAge. A
+    // transform that came after a gap (a lost datagram, a hero that stood) leaves the copy near
+    // where the gap began for a glide's time.
+    Ekr::f32 fPositionAge() const noexcept;
 
     // The owner's event for the next send: control begin and end, grenade, melee and exit cover
     // here, the weapon switch through its own entry; anything else, and anything on a copy, is
@@ -110,5 +116,8 @@ private:
     Ekr::Math::tMat3f mSentMatrix = Ekr::Math::tMat3f(0.0f);
     tNetTransformInterpolator mGlide;
     Ekr::f32 mTransformAge = -1.0f;
+    // The age of the transform before the newest while the copy glides from it (below 0: none,
+    // or the newest was a jump).
+    Ekr::f32 mGlideStartAge = -1.0f;
 };
 } // namespace Gav

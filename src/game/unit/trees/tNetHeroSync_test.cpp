@@ -204,6 +204,36 @@ TEST(NetHeroSync, ACopyCountsTheMoveStepsSinceItsLastTransform)
     EXPECT_LT(copy.mSync->fTransformAge(), 0.0f);
 }
 
+// While a copy glides to a transform that came after a gap, it stands between that transform
+// and where the one before put it: its place is as old as that one was when the new one came,
+// until the glide is done (0.2 s). A jump puts it at the transform at once. By hand: a transform
+// at 2, 0.5 s without one, a step to 3: 0.5 old, 0.6 after 0.1 s, and once the glide is done
+// (0.25 s after the step) the step's 0.25; a jump to 9 after 0.3 s more: 0.
+TEST(NetHeroSync, ACopyGlidingAfterAGapStandsAsOldAsTheTransformBefore)
+{
+    ASSERT_NEAR(tNetTransformInterpolator::fGlideTime(), 0.2f, 1e-6f);
+    tSide owner(true);
+    tSide copy(false);
+    Ekr::Math::tQuatf rotation;
+    Ekr::Math::tVec3f position;
+    owner.mEntity->fMoveToXForm(fAt(2.0f));
+    NetSyncBytes::fGive(*copy.mSync, NetSyncBytes::fSent(*owner.mSync));
+    copy.mSync->fAdvancePlacement(0.5f, rotation, position);
+    EXPECT_NEAR(copy.mSync->fPositionAge(), 0.5f, 1e-6f);
+    owner.mEntity->fMoveToXForm(fAt(3.0f));
+    NetSyncBytes::fGive(*copy.mSync, NetSyncBytes::fSent(*owner.mSync));
+    EXPECT_EQ(copy.mSync->fTransformAge(), 0.0f);
+    EXPECT_NEAR(copy.mSync->fPositionAge(), 0.5f, 1e-6f) << "gliding from the one before";
+    copy.mSync->fAdvancePlacement(0.1f, rotation, position);
+    EXPECT_NEAR(copy.mSync->fPositionAge(), 0.6f, 1e-6f);
+    copy.mSync->fAdvancePlacement(0.15f, rotation, position);
+    EXPECT_NEAR(copy.mSync->fPositionAge(), 0.25f, 1e-6f) << "the glide done";
+    copy.mSync->fAdvancePlacement(0.3f, rotation, position);
+    owner.mEntity->fMoveToXForm(fAt(9.0f));
+    NetSyncBytes::fGive(*copy.mSync, NetSyncBytes::fSent(*owner.mSync));
+    EXPECT_EQ(copy.mSync->fPositionAge(), 0.0f) << "a jump";
+}
+
 using NetHeroSpawn = tLevelLogicTestVm;
 
 TEST_F(NetHeroSpawn, EntriesWaitWhileTheHerosEntityIsBeingAdded)
