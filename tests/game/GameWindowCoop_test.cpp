@@ -227,6 +227,19 @@ bool fPressCoop(const GameTests::tAtTheWindow& at, const std::atomic<bool>& join
     return true;
 }
 
+// The window game's window once it has drawn (its first frames saved in `folder`); nothing when it
+// never came.
+std::optional<GameTests::tWindowInfo> fDrawnWindow(const GameTests::tXvfb& xvfb, const std::string& title,
+                                                   const fs::path& folder)
+{
+    if (!GameTests::fAwaitWindow(xvfb.fDisplay(), title))
+    {
+        return std::nullopt;
+    }
+    GameTests::fWaitForFrameAfter(folder, GameTests::fWaitForFrameAfter(folder, {}));
+    return GameTests::fFindWindow(xvfb.fDisplay(), title);
+}
+
 // The window game's front end once its window has drawn: the person presses "Co-op" (fPressCoop),
 // then waits until `searchEnded` holds or the test's deadline. The window, or nothing when it
 // never came or "Co-op" was not pressed.
@@ -234,13 +247,7 @@ std::optional<GameTests::tWindowInfo> fClickCoop(const GameTests::tXvfb& xvfb, c
                                                  const fs::path& folder, const std::atomic<bool>& joined,
                                                  const std::function<bool()>& searchEnded)
 {
-    std::optional<GameTests::tWindowInfo> window = GameTests::fAwaitWindow(xvfb.fDisplay(), title);
-    if (!window)
-    {
-        return std::nullopt;
-    }
-    GameTests::fWaitForFrameAfter(folder, GameTests::fWaitForFrameAfter(folder, {}));
-    window = GameTests::fFindWindow(xvfb.fDisplay(), title);
+    const std::optional<GameTests::tWindowInfo> window = fDrawnWindow(xvfb, title, folder);
     if (!window || !fPressCoop(GameTests::tAtTheWindow(xvfb.fDisplay(), *window, folder), joined))
     {
         return std::nullopt;
@@ -329,13 +336,7 @@ void fJoinAGameFromTheList(const GameTests::tXvfb& xvfb, const tPlace& place,
     const std::shared_ptr<std::atomic<bool>> joined = fHearTheJoin(run);
     run.mWhileRunning = [&](pid_t)
     {
-        std::optional<GameTests::tWindowInfo> window = GameTests::fAwaitWindow(xvfb.fDisplay(), title);
-        if (!window)
-        {
-            return;
-        }
-        GameTests::fWaitForFrameAfter(folder, GameTests::fWaitForFrameAfter(folder, {}));
-        window = GameTests::fFindWindow(xvfb.fDisplay(), title);
+        const std::optional<GameTests::tWindowInfo> window = fDrawnWindow(xvfb, title, folder);
         if (!window)
         {
             return;
@@ -1866,10 +1867,15 @@ TEST_F(GameWindowCoop, TheResultsScreensFrontEndTakesACoopPlayerBackToTheFrontEn
     const GameTests::tXvfb& xvfb = fXvfb();
     const int port = GameTests::fFreeGamePort();
     ASSERT_NE(port, 0);
+    // The host stays after its match until the test ends it: a host that leaves puts its notice
+    // over the client's results screen, which is not what this test is about.
     const tGameTree hostTree;
     GameTests::fPrepareTree(hostTree);
-    std::future<TestSupport::tChildResult> hosting =
-        GameTests::fHostBeside(GameTests::fCoopRun(hostTree, {"--host", std::to_string(port)}));
+    hostTree.fWrite("stay.ini", "Debug_Headless_FramesAfterTheEnd = 1000000\n");
+    TestSupport::tChildRun hostRun = GameTests::fCoopRun(hostTree, {"--host", std::to_string(port)});
+    const auto hostPid = std::make_shared<std::atomic<pid_t>>(0);
+    hostRun.mWhileRunning = [hostPid](pid_t running) { *hostPid = running; };
+    std::future<TestSupport::tChildResult> hosting = GameTests::fHostBeside(std::move(hostRun));
 
     const tGameTree clientTree;
     GameTests::fPrepareTree(clientTree);
@@ -1897,19 +1903,22 @@ TEST_F(GameWindowCoop, TheResultsScreensFrontEndTakesACoopPlayerBackToTheFrontEn
     bool closeSent = false;
     run.mWhileRunning = [&](pid_t)
     {
-        std::optional<GameTests::tWindowInfo> window = GameTests::fAwaitWindow(xvfb.fDisplay(), title);
-        if (!window)
-        {
-            return;
-        }
-        GameTests::fWaitForFrameAfter(folder, GameTests::fWaitForFrameAfter(folder, {}));
-        window = GameTests::fFindWindow(xvfb.fDisplay(), title);
+        const std::optional<GameTests::tWindowInfo> window = fDrawnWindow(xvfb, title, folder);
         if (!window)
         {
             return;
         }
         const GameTests::tAtTheWindow at(xvfb.fDisplay(), *window, folder);
         const GameTests::tStageFit fit(window->mWidth, window->mHeight);
+        // Whether the button shows in its up look within that many frames.
+        const auto fShownWithin = [&](const GameTests::tMovieObject& button, unsigned long frames)
+        {
+            return GameTests::fWithinFrames(at, frames,
+                                            [&] {
+                                                return GameTests::fShowsButtonIn(
+                                                    GameTests::fNewestFrame(folder), fit, button, button.mUp);
+                                            });
+        };
         // The person's steps, up to the first that does not come; the window is closed after them.
         const auto play = [&]
         {
@@ -1923,11 +1932,7 @@ TEST_F(GameWindowCoop, TheResultsScreensFrontEndTakesACoopPlayerBackToTheFrontEn
                 GameTests::fMovieObjects("frontend");
             const GameTests::tMovieObject& room = frontEnd.at("coopPanel.rooms.room0");
             reached = "the host's game never listed";
-            if (!GameTests::fWithinFrames(at, 3600,
-                                          [&] {
-                                              return GameTests::fShowsButtonIn(
-                                                  GameTests::fNewestFrame(folder), fit, room, room.mUp);
-                                          }))
+            if (!fShownWithin(room, 3600))
             {
                 return;
             }
@@ -1939,11 +1944,7 @@ TEST_F(GameWindowCoop, TheResultsScreensFrontEndTakesACoopPlayerBackToTheFrontEn
                 GameTests::fMovieObjects("endgameroot");
             const GameTests::tMovieObject& leave = results.at("leave");
             reached = "no results screen with its \"Front end\"";
-            if (!GameTests::fWithinFrames(at, 9000,
-                                          [&] {
-                                              return GameTests::fShowsButtonIn(
-                                                  GameTests::fNewestFrame(folder), fit, leave, leave.mUp);
-                                          }))
+            if (!fShownWithin(leave, 9000))
             {
                 return;
             }
@@ -1960,11 +1961,7 @@ TEST_F(GameWindowCoop, TheResultsScreensFrontEndTakesACoopPlayerBackToTheFrontEn
             }
             const GameTests::tMovieObject& coop = frontEnd.at("coop");
             reached = "the front end's \"Co-op\" never showed again";
-            if (!GameTests::fWithinFrames(at, 1800,
-                                          [&] {
-                                              return GameTests::fShowsButtonIn(
-                                                  GameTests::fNewestFrame(folder), fit, coop, coop.mUp);
-                                          }))
+            if (!fShownWithin(coop, 1800))
             {
                 return;
             }
@@ -1974,6 +1971,10 @@ TEST_F(GameWindowCoop, TheResultsScreensFrontEndTakesACoopPlayerBackToTheFrontEn
         closeSent = TestSupport::fAskToClose(xvfb.fDisplay(), window->mId);
     };
     const TestSupport::tChildResult client = TestSupport::fRunChild(run);
+    if (*hostPid > 0)
+    {
+        TestSupport::fSignalIfRunning(*hostPid, SIGTERM);
+    }
     const TestSupport::tChildResult host = hosting.get();
     SCOPED_TRACE("host:\n" + host.mOutput + host.mErrors + "client:\n" + client.mOutput + client.mErrors);
     ASSERT_EQ(reached, "back in the front end");
