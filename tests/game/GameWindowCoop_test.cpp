@@ -227,6 +227,19 @@ bool fPressCoop(const GameTests::tAtTheWindow& at, const std::atomic<bool>& join
     return true;
 }
 
+// The window game's window once it has drawn (its first frames saved in `folder`); nothing when it
+// never came.
+std::optional<GameTests::tWindowInfo> fDrawnWindow(const GameTests::tXvfb& xvfb, const std::string& title,
+                                                   const fs::path& folder)
+{
+    if (!GameTests::fAwaitWindow(xvfb.fDisplay(), title))
+    {
+        return std::nullopt;
+    }
+    GameTests::fWaitForFrameAfter(folder, GameTests::fWaitForFrameAfter(folder, {}));
+    return GameTests::fFindWindow(xvfb.fDisplay(), title);
+}
+
 // The window game's front end once its window has drawn: the person presses "Co-op" (fPressCoop),
 // then waits until `searchEnded` holds or the test's deadline. The window, or nothing when it
 // never came or "Co-op" was not pressed.
@@ -234,13 +247,7 @@ std::optional<GameTests::tWindowInfo> fClickCoop(const GameTests::tXvfb& xvfb, c
                                                  const fs::path& folder, const std::atomic<bool>& joined,
                                                  const std::function<bool()>& searchEnded)
 {
-    std::optional<GameTests::tWindowInfo> window = GameTests::fAwaitWindow(xvfb.fDisplay(), title);
-    if (!window)
-    {
-        return std::nullopt;
-    }
-    GameTests::fWaitForFrameAfter(folder, GameTests::fWaitForFrameAfter(folder, {}));
-    window = GameTests::fFindWindow(xvfb.fDisplay(), title);
+    const std::optional<GameTests::tWindowInfo> window = fDrawnWindow(xvfb, title, folder);
     if (!window || !fPressCoop(GameTests::tAtTheWindow(xvfb.fDisplay(), *window, folder), joined))
     {
         return std::nullopt;
@@ -329,13 +336,7 @@ void fJoinAGameFromTheList(const GameTests::tXvfb& xvfb, const tPlace& place,
     const std::shared_ptr<std::atomic<bool>> joined = fHearTheJoin(run);
     run.mWhileRunning = [&](pid_t)
     {
-        std::optional<GameTests::tWindowInfo> window = GameTests::fAwaitWindow(xvfb.fDisplay(), title);
-        if (!window)
-        {
-            return;
-        }
-        GameTests::fWaitForFrameAfter(folder, GameTests::fWaitForFrameAfter(folder, {}));
-        window = GameTests::fFindWindow(xvfb.fDisplay(), title);
+        const std::optional<GameTests::tWindowInfo> window = fDrawnWindow(xvfb, title, folder);
         if (!window)
         {
             return;
@@ -1855,4 +1856,132 @@ INSTANTIATE_TEST_SUITE_P(Runs, GameWindowDevMatchFrames, ::testing::Range(0, fFr
 INSTANTIATE_TEST_SUITE_P(Runs, GameWindowCoopFrames, ::testing::Range(0, fFrameRuns(1)));
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(GameWindowDevMatchFrames);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(GameWindowCoopFrames);
+
+// The co-op match's results screen takes its person back to the front end: a person who joined a
+// host's game from the front end's list plays its match to the end (nobody builds: the goal box
+// falls), and the results screen's "Front end" (gui/flash/endgameroot.swfml's button "leave"),
+// clicked once it lights, loads the front end (its row 1, the one a person comes back to), which
+// the window then shows with its "Co-op" button; the window closed, the program ends with status 0.
+TEST_F(GameWindowCoop, TheResultsScreensFrontEndTakesACoopPlayerBackToTheFrontEnd)
+{
+    const GameTests::tXvfb& xvfb = fXvfb();
+    const int port = GameTests::fFreeGamePort();
+    ASSERT_NE(port, 0);
+    // The host stays after its match until the test ends it: a host that leaves puts its notice
+    // over the client's results screen, which is not what this test is about.
+    const tGameTree hostTree;
+    GameTests::fPrepareTree(hostTree);
+    hostTree.fWrite("stay.ini", "Debug_Headless_FramesAfterTheEnd = 1000000\n");
+    TestSupport::tChildRun hostRun = GameTests::fCoopRun(hostTree, {"--host", std::to_string(port)});
+    const auto hostPid = std::make_shared<std::atomic<pid_t>>(0);
+    hostRun.mWhileRunning = [hostPid](pid_t running) { *hostPid = running; };
+    std::future<TestSupport::tChildResult> hosting = GameTests::fHostBeside(std::move(hostRun));
+
+    const tGameTree clientTree;
+    GameTests::fPrepareTree(clientTree);
+    clientTree.fWrite("nodraw.ini", "");
+    fSearchThisMachineAt(clientTree, port);
+    const fs::path folder = clientTree.fTree() / "frames";
+    const fs::path lobbies = clientTree.fTree() / "lobbies";
+    fs::create_directories(lobbies);
+    const std::string title = "Gavrolt: Dellquist 1.0.0.104953";
+    TestSupport::tChildRun run = clientTree.fProgramRun(
+        {"--window", "--fast", "--size", "640x360", "--save-frames", folder.string(), "--save-every", "5"},
+        {"DISPLAY=" + xvfb.fDisplay(), "GAVROLT_STEAM_LOBBY_FOLDER=" + lobbies.string()});
+    const std::string cBackInTheFrontEnd =
+        "Level levels\\frontend\\frontend.ekrml (map type 0, row 1) running";
+    std::atomic<bool> back = false;
+    run.mOnErrorLine = [&](const std::string& line)
+    {
+        if (line.starts_with(cBackInTheFrontEnd))
+        {
+            back = true;
+        }
+    };
+    const std::shared_ptr<std::atomic<bool>> joined = fHearTheJoin(run);
+    std::string reached = "no window";
+    bool closeSent = false;
+    run.mWhileRunning = [&](pid_t)
+    {
+        const std::optional<GameTests::tWindowInfo> window = fDrawnWindow(xvfb, title, folder);
+        if (!window)
+        {
+            return;
+        }
+        const GameTests::tAtTheWindow at(xvfb.fDisplay(), *window, folder);
+        const GameTests::tStageFit fit(window->mWidth, window->mHeight);
+        // Whether the button shows in its up look within that many frames.
+        const auto fShownWithin = [&](const GameTests::tMovieObject& button, unsigned long frames)
+        {
+            return GameTests::fWithinFrames(at, frames,
+                                            [&] {
+                                                return GameTests::fShowsButtonIn(
+                                                    GameTests::fNewestFrame(folder), fit, button, button.mUp);
+                                            });
+        };
+        // The person's steps, up to the first that does not come; the window is closed after them.
+        const auto play = [&]
+        {
+            reached = "\"Co-op\" not pressed";
+            if (!fPressCoop(at, *joined))
+            {
+                return;
+            }
+            // The first game button (the stage's 1040, 386) once the search has listed the host's game.
+            const std::map<std::string, GameTests::tMovieObject> frontEnd =
+                GameTests::fMovieObjects("frontend");
+            const GameTests::tMovieObject& room = frontEnd.at("coopPanel.rooms.room0");
+            reached = "the host's game never listed";
+            if (!fShownWithin(room, 3600))
+            {
+                return;
+            }
+            const auto [x, y] = fOnStage(*window, 1040, 386);
+            at.fMoveTo(x, y);
+            at.fClick();
+            // The match: its waves' game time, a little over a minute at most, and the level's loads.
+            const std::map<std::string, GameTests::tMovieObject> results =
+                GameTests::fMovieObjects("endgameroot");
+            const GameTests::tMovieObject& leave = results.at("leave");
+            reached = "no results screen with its \"Front end\"";
+            if (!fShownWithin(leave, 9000))
+            {
+                return;
+            }
+            reached = "\"Front end\" never lit under the pointer";
+            if (!GameTests::fClickOnceLit(at, fit, leave))
+            {
+                return;
+            }
+            at.fMoveTo(window->mWidth / 8, window->mHeight / 9);
+            reached = "the click on \"Front end\" loaded no front end";
+            if (!GameTests::fWithinFrames(at, 1800, [&] { return back.load(); }))
+            {
+                return;
+            }
+            const GameTests::tMovieObject& coop = frontEnd.at("coop");
+            reached = "the front end's \"Co-op\" never showed again";
+            if (!fShownWithin(coop, 1800))
+            {
+                return;
+            }
+            reached = "back in the front end";
+        };
+        play();
+        closeSent = TestSupport::fAskToClose(xvfb.fDisplay(), window->mId);
+    };
+    const TestSupport::tChildResult client = TestSupport::fRunChild(run);
+    if (*hostPid > 0)
+    {
+        TestSupport::fSignalIfRunning(*hostPid, SIGTERM);
+    }
+    const TestSupport::tChildResult host = hosting.get();
+    SCOPED_TRACE("host:\n" + host.mOutput + host.mErrors + "client:\n" + client.mOutput + client.mErrors);
+    ASSERT_EQ(reached, "back in the front end");
+    EXPECT_TRUE(closeSent);
+    EXPECT_EQ(client.fExitCode(), 0);
+    EXPECT_EQ(host.fExitCode(), 0);
+    EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"Co-op client: the match runs"}), 1);
+    EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {cBackInTheFrontEnd.c_str()}), 1);
+}
 } // namespace

@@ -917,16 +917,17 @@ public:
     void fEnableNetworking() noexcept { mNetworkingEnabled = 1; }
     bool fNetworkingEnabled() const noexcept { return mNetworkingEnabled != 0; }
     void fLeaveOnlineGame() noexcept { ++mOnlineGamesLeft; }
-    // Leaves the session for the front end; false when there is no session to leave, and the
-    // caller goes back to the front end itself.
+    // Leaves the session for the front end; whether that takes the game there. The session here
+    // has no way back to the front end of its own (the level's switch ends the match), so the
+    // caller always goes back to the front end itself: a player at the end of a co-op match who
+    // asks for the front end gets it.
     bool fLeaveToFrontEnd() noexcept
     {
-        if (!fInSession())
+        if (fInSession())
         {
-            return false;
+            fLeaveOnlineGame();
         }
-        fLeaveOnlineGame();
-        return true;
+        return false;
     }
     // The level's word on who hears whom in the match's voice chat: the relations from this
     // machine's players to the other machines' in the current lobby muted (mute 1) or heard
