@@ -381,8 +381,9 @@ void tWaveList::fUpdate(f32 dt)
         if (canLaunch && fFinishedLaunching())
         {
             // The group's last unit came out in the generators' move step, after this list's
-            // update of the frame before: the next readying time began a step ago.
-            fAdvance(dt);
+            // update of the frame before: the next readying time began a step ago, and earlier
+            // by as much as that unit was due before the end of the generators' step.
+            fAdvance(dt + fGroupClearLateness());
         }
         return;
     }
@@ -508,6 +509,27 @@ bool tWaveList::fFinishedLaunching() const
             }
         });
     return clear;
+}
+
+f32 tWaveList::fGroupClearLateness() const
+{
+    // Generators that cleared before their last tick ended no later than those that cleared in
+    // it; of these, the one whose last unit was due latest ended the launch.
+    f32 lateness = -1.0f;
+    fForEachGroupWave(
+        [&lateness](const tWaveDesc& wave)
+        {
+            for (const tEntityWeakPtr& reference : wave.mGenerators)
+            {
+                const tLevelGenerator* generator = tLevelGenerator::fFromEntity(reference.fGetEntity());
+                const f32 cleared = generator != nullptr ? generator->fClearLateness() : -1.0f;
+                if (cleared >= 0.0f)
+                {
+                    lateness = lateness < 0.0f ? cleared : std::min(lateness, cleared);
+                }
+            }
+        });
+    return std::max(lateness, 0.0f);
 }
 
 void tWaveList::fFindLaunchSounds(const tWaveUnitEntry& entry, const tLevelLogic* level, tStringPtr (&sounds)[2])

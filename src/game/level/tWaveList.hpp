@@ -218,6 +218,9 @@ private:
     // The list's position among the level's wave manager's lists, -1 when absent.
     Ekr::s32 fManagerIndex() const noexcept;
     bool fCanLaunch() const noexcept;
+    // How long before the end of the generators' last tick the current group's last unit was
+    // due, of the group's generators that cleared in that tick; 0 when none did.
+    Ekr::f32 fGroupClearLateness() const;
     // The launch sounds of the wave's first unit entry not found yet.
     static void fFindLaunchSounds(const tWaveUnitEntry& entry, const tLevelLogic* level, Ekr::tStringPtr (&sounds)[2]);
     void fSkipPresses();

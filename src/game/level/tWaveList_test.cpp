@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -26,6 +27,7 @@ namespace Gav
 namespace
 {
 using Ekr::f32;
+using Ekr::f64;
 using Ekr::s32;
 using Ekr::tStringPtr;
 using Ekr::u32;
@@ -205,6 +207,62 @@ TEST_F(WaveList, EachStageCountsFromWhenTheLastRanOutAtAnyStep)
         EXPECT_NEAR(launchedAt[1], second, 1e-4f);
         EXPECT_NEAR(gate.mLatenesses[1], second - (first + 2.5f), 1e-4f);
         EXPECT_FLOAT_EQ(list.fLaunchLateness(), 0.0f) << "only while the launch is made";
+    }
+}
+
+// The next readying counts from when the launch's last unit was due, not from the generators'
+// tick that put it out: waves 0 (1.01 s, 0.5 s) and 1 (2 s, 0.5 s), wave 0 due at 1.51 s, its
+// last unit due 0.9 s after the launch (2.41 s) and put out at the end of the first update that
+// reaches it, which says how much earlier it was due. Wave 1 is then due at 2.41 + 2.5 = 4.91 s
+// and goes out at the first update end from then on, at steps of 1/20, 1/60 and 1/120 s and at
+// uneven steps (a loaded machine's mix of 1/120 s to 1/15 s).
+TEST_F(WaveList, TheNextReadyingCountsFromWhenTheLastUnitWasDue)
+{
+    fLevel();
+    tFakeGenerator& gate = fGenerator();
+    const std::vector<std::vector<f32>> cSteps = {
+        {1.0f / 20.0f},
+        {1.0f / 60.0f},
+        {1.0f / 120.0f},
+        {1.0f / 60.0f, 1.0f / 15.0f, 1.0f / 120.0f, 1.0f / 30.0f, 1.0f / 60.0f, 1.0f / 45.0f}};
+    const f32 cLastUnitDue = 2.41f;
+    const f32 cSecondDue = 4.91f;
+    for (const std::vector<f32>& steps : cSteps)
+    {
+        SCOPED_TRACE(steps.size() == 1 ? std::to_string(1.0f / steps[0]) : std::string("uneven"));
+        gate.mLaunched.clear();
+        gate.mLatenesses.clear();
+        gate.mClear = false;
+        gate.mClearLateness = -1.0f;
+        tWaveList& list = fList({{1.01f, 0.5f, 0}, {2.0f, 0.5f, 1}}, {&gate});
+        list.fSetActive(true);
+        f64 end = 0.0;
+        f64 launchedAt = -1.0;
+        for (u32 update = 0; update < 2000 && gate.mLaunched.size() < 2; ++update)
+        {
+            const f32 dt = steps[update % steps.size()];
+            list.fUpdate(dt);
+            end += dt;
+            // No update ends so near a due time that rounding could put it on either side.
+            ASSERT_GT(std::abs(end - cLastUnitDue), 1e-3);
+            ASSERT_GT(std::abs(end - cSecondDue), 1e-3);
+            if (gate.mLaunched.size() == 2)
+            {
+                launchedAt = end;
+            }
+            // The generators' tick of the update: it clears once its last unit's time has come.
+            gate.mClearLateness = -1.0f;
+            if (!gate.mLaunched.empty() && !gate.mClear && end >= cLastUnitDue)
+            {
+                gate.mClear = true;
+                gate.mClearLateness = static_cast<f32>(end - cLastUnitDue);
+            }
+        }
+        ASSERT_GT(launchedAt, 0.0) << "the second wave did not come";
+        EXPECT_GE(launchedAt, cSecondDue);
+        EXPECT_LT(launchedAt - cSecondDue, *std::max_element(steps.begin(), steps.end()));
+        ASSERT_EQ(gate.mLatenesses.size(), 2u);
+        EXPECT_NEAR(gate.mLatenesses[1], launchedAt - cSecondDue, 1e-3);
     }
 }
 
