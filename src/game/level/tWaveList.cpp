@@ -239,7 +239,10 @@ void tWaveList::fEnterReadying(f32 elapsed)
         return;
     }
     mState = cReadying;
-    mTimer = std::max(mWaves[mCurrentIndex]->mReadyingTime - elapsed, 0.0f);
+    const f32 readying = mWaves[mCurrentIndex]->mReadyingTime;
+    mTimer = std::max(readying - elapsed, 0.0f);
+    // A readying shorter than the time gone by ran out that much before the end of this step.
+    mReadyingOverdue = elapsed > 0.0f && elapsed >= readying ? elapsed - readying : -1.0f;
     mGeneratorsPrimed = false;
     fNotifyChange();
 }
@@ -328,6 +331,13 @@ void tWaveList::fUpdate(f32 dt)
     if (std::exchange(mReadyingEndedBeforeStep, false) && mState == cReadying && mTimer <= 0.0f)
     {
         mLateness = std::max(dt, 0.0f);
+    }
+    // Readying that ran out in the step before, while the launch before it ended, ended that
+    // much before that step's end.
+    if (const f32 overdue = std::exchange(mReadyingOverdue, -1.0f);
+        overdue >= 0.0f && mState == cReadying && mTimer <= 0.0f)
+    {
+        mLateness = std::max(mLateness, overdue + std::max(dt, 0.0f));
     }
     if (mSkipToIndex != -1 && static_cast<s64>(mTotalIndex) <= mSkipToIndex)
     {

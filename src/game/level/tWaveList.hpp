@@ -239,6 +239,9 @@ private:
     Ekr::f32 mLateness = 0.0f;
     // Readying was ended early (`fAutoFinishReadying`) after this step's update.
     bool mReadyingEndedBeforeStep = false;
+    // Readying entered with more time gone by than it lasts: how long before the end of that
+    // step it ran out (negative for none); the next update counts the waiting from then.
+    Ekr::f32 mReadyingOverdue = -1.0f;
     Ekr::s32 mPlayerSlot = -1;
     Ekr::s32 mTeam = 0;
     Ekr::u32 mCurrentIndex = 0;
