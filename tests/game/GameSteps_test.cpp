@@ -125,8 +125,10 @@ constexpr tEnd cFlight{false, false, 5};
 // purchases count from when they were due, and the phases it passes through in one update take no
 // game time: what lands on frames is team 0's attack's start (the update whose purchase ends the
 // selection, then the round's start), the launch of its list's first wave, each of the three next
-// launches (counted from the frame that finds the last one's units out), and the arrival that
-// brings the box to 20 hit points, found in a frame, and the script's tick that reads it.
+// launches, and the arrival that brings the box to 20 hit points, found in a frame, and the
+// script's tick that reads it. Each readying counts from when the last unit of the launch before
+// was due, but a launch's second unit counts its pace from the launch, which its generator's tick
+// in the launch's frame dates a step early: each next launch may come that step early.
 constexpr tEnd cRounds{false, false, 8};
 
 // The run ended as the fast run did: its outcome, score, medal, kills and goal box; where a fight

@@ -38,6 +38,7 @@ public:
         mLatenesses.push_back(wave.fList() != nullptr ? wave.fList()->fLaunchLateness() : -1.0f);
     }
     bool fIsClear() const override { return mClear; }
+    Ekr::f32 fClearLateness() const noexcept override { return mClearLateness; }
     void fStopGenerating() override { ++mStops; }
     void fSetReadying(bool readying) override { mReadying = readying; }
     bool fReadying() const noexcept override { return mReadying; }
@@ -55,6 +56,9 @@ public:
     std::vector<std::pair<Ekr::s32, Ekr::u32>> mStarted;
     Ekr::s32 mTeam = 1;
     bool mClear = true;
+    // How long before the end of its last tick the unit that cleared it was due (negative: that
+    // tick cleared nothing).
+    Ekr::f32 mClearLateness = -1.0f;
     bool mReadying = false;
     Ekr::u32 mStops = 0;
     Ekr::u32 mKills = 0;

@@ -239,7 +239,10 @@ void tWaveList::fEnterReadying(f32 elapsed)
         return;
     }
     mState = cReadying;
-    mTimer = std::max(mWaves[mCurrentIndex]->mReadyingTime - elapsed, 0.0f);
+    const f32 readying = mWaves[mCurrentIndex]->mReadyingTime;
+    mTimer = std::max(readying - elapsed, 0.0f);
+    // A readying shorter than the time gone by ran out that much before the end of this step.
+    mReadyingOverdue = elapsed > 0.0f && elapsed >= readying ? elapsed - readying : -1.0f;
     mGeneratorsPrimed = false;
     fNotifyChange();
 }
@@ -329,6 +332,13 @@ void tWaveList::fUpdate(f32 dt)
     {
         mLateness = std::max(dt, 0.0f);
     }
+    // Readying that ran out in the step before, while the launch before it ended, ended that
+    // much before that step's end.
+    if (const f32 overdue = std::exchange(mReadyingOverdue, -1.0f);
+        overdue >= 0.0f && mState == cReadying && mTimer <= 0.0f)
+    {
+        mLateness = std::max(mLateness, overdue + std::max(dt, 0.0f));
+    }
     if (mSkipToIndex != -1 && static_cast<s64>(mTotalIndex) <= mSkipToIndex)
     {
         mTimer = 0.0f;
@@ -381,8 +391,9 @@ void tWaveList::fUpdate(f32 dt)
         if (canLaunch && fFinishedLaunching())
         {
             // The group's last unit came out in the generators' move step, after this list's
-            // update of the frame before: the next readying time began a step ago.
-            fAdvance(dt);
+            // update of the frame before: the next readying time began a step ago, and earlier
+            // by as much as that unit was due before the end of the generators' step.
+            fAdvance(dt + fGroupClearLateness());
         }
         return;
     }
@@ -508,6 +519,27 @@ bool tWaveList::fFinishedLaunching() const
             }
         });
     return clear;
+}
+
+f32 tWaveList::fGroupClearLateness() const
+{
+    // Generators that cleared before their last tick ended no later than those that cleared in
+    // it; of these, the one whose last unit was due latest ended the launch.
+    f32 lateness = -1.0f;
+    fForEachGroupWave(
+        [&lateness](const tWaveDesc& wave)
+        {
+            for (const tEntityWeakPtr& reference : wave.mGenerators)
+            {
+                const tLevelGenerator* generator = tLevelGenerator::fFromEntity(reference.fGetEntity());
+                const f32 cleared = generator != nullptr ? generator->fClearLateness() : -1.0f;
+                if (cleared >= 0.0f)
+                {
+                    lateness = lateness < 0.0f ? cleared : std::min(lateness, cleared);
+                }
+            }
+        });
+    return std::max(lateness, 0.0f);
 }
 
 void tWaveList::fFindLaunchSounds(const tWaveUnitEntry& entry, const tLevelLogic* level, tStringPtr (&sounds)[2])

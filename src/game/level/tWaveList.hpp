@@ -218,6 +218,9 @@ private:
     // The list's position among the level's wave manager's lists, -1 when absent.
     Ekr::s32 fManagerIndex() const noexcept;
     bool fCanLaunch() const noexcept;
+    // How long before the end of the generators' last tick the current group's last unit was
+    // due, of the group's generators that cleared in that tick; 0 when none did.
+    Ekr::f32 fGroupClearLateness() const;
     // The launch sounds of the wave's first unit entry not found yet.
     static void fFindLaunchSounds(const tWaveUnitEntry& entry, const tLevelLogic* level, Ekr::tStringPtr (&sounds)[2]);
     void fSkipPresses();
@@ -236,6 +239,9 @@ private:
     Ekr::f32 mLateness = 0.0f;
     // Readying was ended early (`fAutoFinishReadying`) after this step's update.
     bool mReadyingEndedBeforeStep = false;
+    // Readying entered with more time gone by than it lasts: how long before the end of that
+    // step it ran out (negative for none); the next update counts the waiting from then.
+    Ekr::f32 mReadyingOverdue = -1.0f;
     Ekr::s32 mPlayerSlot = -1;
     Ekr::s32 mTeam = 0;
     Ekr::u32 mCurrentIndex = 0;

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -26,6 +27,7 @@ namespace Gav
 namespace
 {
 using Ekr::f32;
+using Ekr::f64;
 using Ekr::s32;
 using Ekr::tStringPtr;
 using Ekr::u32;
@@ -208,6 +210,71 @@ TEST_F(WaveList, EachStageCountsFromWhenTheLastRanOutAtAnyStep)
     }
 }
 
+// The next readying counts from when the launch's last unit was due, not from the generators'
+// tick that put it out: wave 0 (1.01 s, 0.5 s) is due at 1.51 s, its last unit 0.9 s after the
+// launch (2.41 s), put out at the end of the first update that reaches it, which says how much
+// earlier it was due. Wave 1 readies 2 s (or none: its waiting then counts from 2.41 s, although
+// the update that finds the launch over ends later) and waits 0.5 s, so is due at 4.91 s (2.91
+// s), and goes out at the first update end from then on, at steps of 1/20, 1/60 and 1/120 s and
+// at uneven steps (a loaded machine's mix of 1/120 s to 1/15 s).
+TEST_F(WaveList, TheNextReadyingCountsFromWhenTheLastUnitWasDue)
+{
+    fLevel();
+    tFakeGenerator& gate = fGenerator();
+    const std::vector<std::vector<f32>> cSteps = {
+        {1.0f / 20.0f},
+        {1.0f / 60.0f},
+        {1.0f / 120.0f},
+        {1.0f / 60.0f, 1.0f / 15.0f, 1.0f / 120.0f, 1.0f / 30.0f, 1.0f / 60.0f, 1.0f / 45.0f}};
+    const f32 cLastUnitDue = 2.41f;
+    const struct
+    {
+        f32 mReadying;
+        f64 mDue;
+    } cSecondWaves[] = {{2.0f, 4.91}, {0.0f, 2.91}};
+    for (const auto& second : cSecondWaves)
+    {
+        for (const std::vector<f32>& steps : cSteps)
+        {
+            SCOPED_TRACE((steps.size() == 1 ? std::to_string(1.0f / steps[0]) : std::string("uneven")) +
+                         ", readying " + std::to_string(second.mReadying));
+            gate.mLaunched.clear();
+            gate.mLatenesses.clear();
+            gate.mClear = false;
+            gate.mClearLateness = -1.0f;
+            tWaveList& list = fList({{1.01f, 0.5f, 0}, {second.mReadying, 0.5f, 1}}, {&gate});
+            list.fSetActive(true);
+            f64 end = 0.0;
+            f64 launchedAt = -1.0;
+            for (u32 update = 0; update < 2000 && gate.mLaunched.size() < 2; ++update)
+            {
+                const f32 dt = steps[update % steps.size()];
+                list.fUpdate(dt);
+                end += dt;
+                // No update ends so near a due time that rounding could put it on either side.
+                ASSERT_GT(std::abs(end - cLastUnitDue), 1e-3);
+                ASSERT_GT(std::abs(end - second.mDue), 1e-3);
+                if (gate.mLaunched.size() == 2)
+                {
+                    launchedAt = end;
+                }
+                // The generators' tick of the update: it clears once its last unit's time has come.
+                gate.mClearLateness = -1.0f;
+                if (!gate.mLaunched.empty() && !gate.mClear && end >= cLastUnitDue)
+                {
+                    gate.mClear = true;
+                    gate.mClearLateness = static_cast<f32>(end - cLastUnitDue);
+                }
+            }
+            ASSERT_GT(launchedAt, 0.0) << "the second wave did not come";
+            EXPECT_GE(launchedAt, second.mDue);
+            EXPECT_LT(launchedAt - second.mDue, *std::max_element(steps.begin(), steps.end()));
+            ASSERT_EQ(gate.mLatenesses.size(), 2u);
+            EXPECT_NEAR(gate.mLatenesses[1], launchedAt - second.mDue, 1e-3);
+        }
+    }
+}
+
 // The enemy gone, the manager cuts the next wave's readying short after the lists' update of
 // the step that saw the last one die: the waiting counts from that step's end, so the wave comes
 // the waiting time after the step of the kill, at the first update that reaches it, at any step
@@ -279,7 +346,12 @@ TEST_F(WaveList, UnitsAreSharedOverTheGeneratorsGoneOnesIncluded)
 }
 
 // A looping survival list of 5: round 1 plays wave 0, round 2 waves 0-1, ... all 5 from round 5;
-// each loop adds 0.3 health (up to 4.0) and 0.05 time (up to 2.0) to the waves in play.
+// each loop adds 0.3 health (up to 4.0) and 0.05 time (up to 2.0) to the waves in play. Updated
+// by 1 s, the first wave's readying (1 s) ends in the first update, its waiting (1 s) in the
+// second, which launches it, and the third finds the launch over; every later wave readies from
+// the end of the update before (the generator is clear at once), so its readying and waiting end
+// with the next update, which launches it, and the one after ends the launch: 3 updates for the
+// first round, 2 a wave after it.
 TEST_F(WaveList, ASurvivalListLetsOneMoreWaveInEachRoundAndToughensIt)
 {
     mMode.fAdd(tGameMode::cSurvival);
@@ -295,7 +367,8 @@ TEST_F(WaveList, ASurvivalListLetsOneMoreWaveInEachRoundAndToughensIt)
     {
         gate.mLaunched.clear();
         const u32 waves = list.fLaunchLimit();
-        for (u32 i = 0; i < waves * 3; ++i)
+        const u32 updates = round == 0 ? 3 : 2 * waves;
+        for (u32 i = 0; i < updates; ++i)
         {
             list.fUpdate(1.0f);
         }
@@ -313,7 +386,10 @@ TEST_F(WaveList, ASurvivalListLetsOneMoreWaveInEachRoundAndToughensIt)
 
 // Each round of a survival list starts at its first wave: every local player of player 0's team
 // keeps the round reached as its best for the level's challenge mode (survival, lockdown,
-// hardcore); other modes keep none.
+// hardcore); other modes keep none. Five updates of 1 s for a wave of 1 s readying and 1 s
+// waiting: its readying ends, its launch (round 0), the launch over; then its next readying and
+// waiting, counted from the end of that update, run out in the fourth, which launches it (round
+// 1), and the fifth ends the second round.
 TEST_F(WaveList, ASurvivalRoundsStartRaisesTheBestRoundOfTheChallenge)
 {
     mMode.fAdd(tGameMode::cSurvival);
@@ -340,7 +416,7 @@ TEST_F(WaveList, ASurvivalRoundsStartRaisesTheBestRoundOfTheChallenge)
         tWaveList& list = fList({{1.0f, 1.0f, 0}}, {&gate});
         list.fSetLooping(true);
         list.fSetActive(true);
-        for (u32 i = 0; i < 6; ++i)
+        for (u32 i = 0; i < 5; ++i)
         {
             list.fUpdate(1.0f);
         }

@@ -227,14 +227,24 @@ void tGeneratorLogic::fMoveST(f32 frameTime)
     const tEntity* point = fSpawnPoint();
     const Math::tMat3f spawnTransform = point != nullptr ? point->fGetMatrix() : Math::tMat3f::cIdentity;
     const tLevelLogic* level = tLevelLogic::fCurrent();
+    mClearLateness = -1.0f;
     if (level != nullptr && level->fLevelStarted())
     {
         // Strictly one after the other: a spawn that has not put out its count stops the walk;
         // done spawns drop out and the next is handled in the same pass.
+        const bool clearBefore = fIsClear();
+        f32 lastLateness = -1.0f;
         for (std::size_t i = 0; i < mWaveSpawns.size();)
         {
             const tWaveSpawnPtr spawn = mWaveSpawns[i];
+            const u32 spawnedBefore = spawn->fSpawnedCount();
             spawn->fTick(frameTime, spawnTransform);
+            if (spawnedBefore < spawn->fTotal() && spawn->fSpawnedCount() >= spawn->fTotal())
+            {
+                // The latest due of the units that completed their spawns in this tick.
+                const f32 lateness = spawn->fLastUnitLateness();
+                lastLateness = lastLateness < 0.0f ? lateness : std::min(lastLateness, lateness);
+            }
             if (spawn->fIsDone())
             {
                 mWaveSpawns.erase(mWaveSpawns.begin() + static_cast<std::ptrdiff_t>(i));
@@ -245,6 +255,10 @@ void tGeneratorLogic::fMoveST(f32 frameTime)
                 break;
             }
             ++i;
+        }
+        if (!clearBefore && lastLateness >= 0.0f && fIsClear())
+        {
+            mClearLateness = lastLateness;
         }
     }
     mProximity.fPrune();

@@ -109,6 +109,7 @@ public:
     tWaveSpawn* fStartWave(tWaveDesc& wave, Ekr::u32 count) override;
     void fLaunchWave(tWaveDesc& wave, Ekr::u32 count) override;
     bool fIsClear() const override;
+    Ekr::f32 fClearLateness() const noexcept override { return mClearLateness; }
     void fStopGenerating() override;
     void fStartGenerating();
     void fPauseGenerating();
@@ -233,6 +234,9 @@ private:
     Ekr::tEntityWeakPtr mSpawnPoint;
     Ekr::tEntityWeakPtr mVerreyPoint;
     Ekr::f32 mPulseTimer = cPulseSeconds;
+    // How long before the end of the last tick's step the unit that cleared it was due; negative
+    // when that tick cleared nothing.
+    Ekr::f32 mClearLateness = -1.0f;
     Ekr::tProximity mProximity;
     Ekr::tFilePathPtr mDropSmokeEkrml;
     Ekr::tStringPtr mDebugTypeName;

@@ -210,6 +210,30 @@ TEST_F(Generator, WavesProduceOneAfterTheOtherAndDoneSpawnsDropOut)
     EXPECT_EQ(first->fNumLaunchedUnits(), 0);
 }
 
+// Three units 0.7 s apart, the first at the first frame's end (0.25 s): the last is due at
+// 1.65 s and comes at the end of the frame that reaches it (1.75 s). That frame alone says the
+// generator cleared in it, 0.1 s after its last unit was due; the frames before and after say
+// nothing.
+TEST_F(Generator, TheTickThatClearsItSaysHowLongAgoItsLastUnitWasDue)
+{
+    mLevel->fBeginPlay();
+    tGeneratorLogic& generator = fMakeGenerator();
+    const tWaveDescPtr wave = fWave({fEntry("A", 0.0f)}, 3, 0.7f);
+    generator.fLaunchWave(*wave, 3);
+    generator.fStartGenerating();
+    std::vector<f32> cleared;
+    for (u32 frame = 0; frame < 9; ++frame)
+    {
+        fFrame(0.25f);
+        cleared.push_back(generator.fClearLateness());
+    }
+    ASSERT_EQ(mProduced.size(), 3u);
+    for (u32 frame = 0; frame < 9; ++frame)
+    {
+        EXPECT_NEAR(cleared[frame], frame == 6 ? 0.1f : -1.0f, 1e-4f) << frame;
+    }
+}
+
 TEST_F(Generator, TheGeneratingSwitchReachesOnlyTheSpawnsHeldWhenItIsSet)
 {
     mLevel->fBeginPlay();

@@ -112,8 +112,13 @@ void tWaveSpawn::fTick(f32 dt, const Math::tMat3f& spawnTransform)
     mCountdown -= dt;
     if (mSpawned < mTotal && mCountdown <= 0.0f)
     {
-        mLateness = dueBefore ? launchLateness : -mCountdown;
+        const f32 lateness = dueBefore ? launchLateness : -mCountdown;
+        mLateness = lateness;
         fSpawnOne(spawnTransform);
+        if (mSpawned >= mTotal)
+        {
+            mLastUnitLateness = lateness;
+        }
     }
 }
 

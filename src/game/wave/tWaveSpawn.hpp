@@ -139,6 +139,8 @@ public:
     Ekr::u32 fSpawnedCount() const noexcept { return mSpawned; }
     Ekr::u32 fTotal() const noexcept { return mTotal; }
     Ekr::f32 fCountdown() const noexcept { return mCountdown; }
+    // How long before the end of its tick's step the last unit of the count was due.
+    Ekr::f32 fLastUnitLateness() const noexcept { return mLastUnitLateness; }
     // The next unit comes with the next tick (a copy whose generator's owner has put it out
     // already); the doors must still be clear.
     void fHurry() noexcept { mCountdown = std::min(mCountdown, 0.0f); }
@@ -221,6 +223,7 @@ private:
     // How long before the end of the tick's step the unit that comes now was due: the next
     // unit's time counts from then. The first unit's is the launch's own (the list's lateness).
     Ekr::f32 mLateness = 0.0f;
+    Ekr::f32 mLastUnitLateness = 0.0f;
     // While a launch's first unit waits for its generator to start on the doors the launch
     // opens: how long before the end of the last tick the launch was due (negative when no
     // launch waits), the level time of the launch's frame, and the ticks of later frames.

@@ -128,6 +128,45 @@ TEST_F(WaveSpawn, UnitsKeepTheirPaceAtAStepThatDoesNotDivideIt)
     }
 }
 
+// The n-th of four units 0.61 s apart is due at the first tick's end plus 0.61 n (the first
+// comes at the first tick), and comes at the first tick end from then on; the spawn says how
+// long before that tick's end the last one was due, at steps of 1/20, 1/60 and 1/120 s and at
+// uneven steps.
+TEST_F(WaveSpawn, TheLastUnitSaysHowLongBeforeItsTicksEndItWasDue)
+{
+    const std::vector<std::vector<f32>> cSteps = {
+        {1.0f / 20.0f},
+        {1.0f / 60.0f},
+        {1.0f / 120.0f},
+        {1.0f / 60.0f, 1.0f / 15.0f, 1.0f / 120.0f, 1.0f / 30.0f, 1.0f / 60.0f, 1.0f / 45.0f}};
+    for (const std::vector<f32>& steps : cSteps)
+    {
+        SCOPED_TRACE(steps.size() == 1 ? std::to_string(1.0f / steps[0]) : std::string("uneven"));
+        fStart({fEntry("A", 0.0f)}, 4, 0.61f);
+        mProduced.clear();
+        mTime = 0.0f;
+        double end = 0.0;
+        for (u32 tick = 0; tick < 400 && mProduced.size() < 4; ++tick)
+        {
+            const f32 dt = steps[tick % steps.size()];
+            mTime += dt;
+            end += dt;
+            mSpawn->fTick(dt, Ekr::Math::tMat3f::cIdentity);
+        }
+        ASSERT_EQ(mProduced.size(), 4u);
+        const double first = steps[0];
+        const double lastDue = first + 3 * 0.61;
+        for (u32 n = 0; n < 4; ++n)
+        {
+            const double due = first + 0.61 * n;
+            EXPECT_GE(mProduced[n].mTime, due - 1e-4) << n;
+            EXPECT_LT(mProduced[n].mTime - due, *std::max_element(steps.begin(), steps.end())) << n;
+        }
+        EXPECT_NEAR(end, mProduced[3].mTime, 1e-4);
+        EXPECT_NEAR(mSpawn->fLastUnitLateness(), end - lastDue, 1e-3);
+    }
+}
+
 // A launch made after the generator's tick of its frame, whose generator starts on the doors
 // the launch opens: they open in the generator's next tick, its script starts it there, before
 // the spawn's tick, and the first unit comes in that tick, a step late; the units after it keep

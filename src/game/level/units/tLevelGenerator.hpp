@@ -32,6 +32,9 @@ public:
     virtual void fLaunchWave(tWaveDesc& wave, Ekr::u32 count) = 0;
     // Destroyed, or every held wave spawn has produced its count.
     virtual bool fIsClear() const = 0;
+    // Cleared in its last tick: how long before the end of that tick's step its last unit was
+    // due; negative when it cleared before that tick or is not clear.
+    virtual Ekr::f32 fClearLateness() const noexcept { return -1.0f; }
     // Drops every held wave spawn; their units stay.
     virtual void fStopGenerating() = 0;
     // Primed for an upcoming wave: the doors stay shut and the readying signal is given.
