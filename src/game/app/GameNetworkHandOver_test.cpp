@@ -7,7 +7,12 @@
 
 #include "engine/scene/world/tEntity.hpp"
 
+#include "support/TableSource.hpp"
+
 #include <gtest/gtest.h>
+
+#include <map>
+#include <set>
 
 #include <string>
 #include <vector>
@@ -137,6 +142,36 @@ TEST(GameNetworkHandOver, EachNotificationHasItsHookOrBox)
         EXPECT_EQ(reaction.mBoxKeys, row.mKeys);
         EXPECT_TRUE(reaction.mBoxName == row.mName);
         EXPECT_EQ(reaction.mLeaveMultiplayer, row.mLeave);
+    }
+}
+
+// Every text a network notice's box shows, and every reason a join refusal or a lost host names,
+// has its English line in the sample tree: a missing id shows as "@id@" in the box.
+TEST(GameNetworkHandOver, EachNoticeBoxsTextIsInTheSampleTexts)
+{
+    const std::map<std::string, std::string> english =
+        TestSupport::fTextSourceLines(std::string(GAV_SAMPLE_DATA_SOURCE) + "/loc/en/text.locml");
+    std::set<std::string> shown = {"HostLeft",    "HostQuit",     "WrongVersion", "WrongData",
+                                   "IsNotInvited", "LobbyIsFull", "HostAlreadyInGameMap", "Unreachable"};
+    for (Ekr::u32 kind = 0; kind <= 17; ++kind)
+    {
+        for (const bool inMatch : {false, true})
+        {
+            tAppNotification note;
+            note.mKind = kind;
+            note.mName = Ekr::tStringPtr("HostLeft");
+            const tSessionReaction reaction = fSessionReaction(note, inMatch);
+            if (!std::string(reaction.mBoxTitle).empty())
+            {
+                shown.insert(reaction.mBoxTitle);
+            }
+            shown.insert(reaction.mBoxKeys.begin(), reaction.mBoxKeys.end());
+        }
+    }
+    EXPECT_GE(shown.size(), 20u);
+    for (const std::string& id : shown)
+    {
+        EXPECT_TRUE(english.count(id) != 0) << id;
     }
 }
 } // namespace
