@@ -277,8 +277,9 @@ TEST(GameDevRoad, TheBotBuysForASiteInTheStepTheFirstEnemyComesWithinReachAlikeI
             EXPECT_NEAR(built.mTime, (reached[{built.mSite, built.mUnit}]), cStep + 1e-3) << built.mSite;
         }
         // Every site an enemy came within the rifle's reach of, the shorter, is built once.
-        for (const auto& [name, site] : cSites)
+        for (const auto& [siteName, site] : cSites)
         {
+            const std::string name = siteName;
             const auto count = std::count_if(run.mBuilt.begin(), run.mBuilt.end(),
                                              [&](const tRun::tBuilt& built) { return built.mSite == name; });
             EXPECT_LE(count, 1) << name;

@@ -25,8 +25,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace Gav::Gui::Testing
 {
@@ -267,7 +270,7 @@ TEST_F(SampleHudScripts, TheArrowAndTheHealthBarTakeTheirCalls)
 // wherever the point lies round the screen, and at any height of its bounce, the arrow's bars
 // (within the reach of their farthest corner of the arrow's point, read from its canvas) keep
 // clear of the power pool's panel (its bar's dark quad, read from the power pool's canvas).
-TEST_F(SampleHudScripts, TheWaveArrowKeepsClearOfThePowerPoolsPanel)
+TEST_F(SampleHudScripts, TheWaveArrowKeepsClearOfTheLeftPanels)
 {
     const Ekr::tRefCounterPtr<Ekr::tUser> user = fMakeUser(0);
     tPowerPoolUI::fExportScriptInterface(Ekr::tScriptVm::fInstance());
@@ -297,7 +300,29 @@ TEST_F(SampleHudScripts, TheWaveArrowKeepsClearOfThePowerPoolsPanel)
         }
     }
     ASSERT_GT(reach, 20.0f);
+    // The money and goal box panels at the top left, as the in-game movie's source places them
+    // ("rect moneyPanel parent=hud x=.. y=.. w=.. h=..", "clip goalBox parent=hud ...").
+    std::vector<Ekr::Math::tRect> panels = {panel};
+    {
+        std::ifstream movie(std::string(GAV_SAMPLE_DATA_DIR) + "/gui/flash/ingameroot.swfml");
+        ASSERT_TRUE(movie);
+        std::string line;
+        while (std::getline(movie, line))
+        {
+            if (!line.starts_with("rect moneyPanel parent=hud ") &&
+                !line.starts_with("clip goalBox parent=hud "))
+            {
+                continue;
+            }
+            float x = 0.0f, y = 0.0f, w = 0.0f, h = 0.0f;
+            ASSERT_EQ(std::sscanf(line.c_str() + line.find(" x="), " x=%f y=%f w=%f h=%f", &x, &y, &w, &h), 4)
+                << line;
+            panels.push_back(Ekr::Math::tRect(x, y, w, h));
+        }
+        ASSERT_EQ(panels.size(), 3u);
+    }
     int nearThePanel = 0;
+    int nearTheTopPanels = 0;
     for (int step = 0; step < 720; ++step)
     {
         // Far out in every direction round the camera's view (down +z).
@@ -307,12 +332,17 @@ TEST_F(SampleHudScripts, TheWaveArrowKeepsClearOfThePowerPoolsPanel)
         // A second after the show: each height of the bounce (half a cycle a second) in turn.
         arrow->fTick(static_cast<float>(step % 10) / 10.0f);
         const Ekr::Math::tVec3f& at = arrowFrame->fPosition();
-        const float dx = std::max({panel.mLeft - at.x, 0.0f, at.x - panel.mRight});
-        const float dy = std::max({panel.mTop - at.y, 0.0f, at.y - panel.mBottom});
-        EXPECT_GE(std::hypot(dx, dy), reach) << "an arrow at " << at.x << "," << at.y;
-        nearThePanel += std::hypot(dx, dy) < reach + 40.0f ? 1 : 0;
+        for (std::size_t p = 0; p < panels.size(); ++p)
+        {
+            const Ekr::Math::tRect& clear = panels[p];
+            const float dx = std::max({clear.mLeft - at.x, 0.0f, at.x - clear.mRight});
+            const float dy = std::max({clear.mTop - at.y, 0.0f, at.y - clear.mBottom});
+            EXPECT_GE(std::hypot(dx, dy), reach) << "an arrow at " << at.x << "," << at.y << ", panel " << p;
+            (p == 0 ? nearThePanel : nearTheTopPanels) += std::hypot(dx, dy) < reach + 40.0f ? 1 : 0;
+        }
     }
-    EXPECT_GT(nearThePanel, 0) << "no arrow stood by the panel";
+    EXPECT_GT(nearThePanel, 0) << "no arrow stood by the power pool's panel";
+    EXPECT_GT(nearTheTopPanels, 0) << "no arrow stood by the top left panels";
 }
 
 // Each indicator script makes a hidden canvas for every user who sees it; the commands reach

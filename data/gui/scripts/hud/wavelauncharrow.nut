@@ -1,18 +1,31 @@
 // The arrow that marks where a wave comes from: a gold arrowhead pointing down the canvas's y
 // axis (the element turns the canvas to the point), placed, turned and faded as the element
-// says (the HUD's 1280 x 720 units). It keeps clear of the power pool's panel at the bottom left
-// (gui/scripts/hud/powerpoolui.nut: 24, 620, 200 by 16): an arrow the element puts within its
-// reach of the panel, as it does on the left edge of the screen above the bottom, stands above
-// the panel instead, still turned the way the element says.
+// says (the HUD's 1280 x 720 units). It keeps clear of the panels on the screen's left: an arrow
+// the element puts within its reach of the power pool's panel at the bottom left
+// (gui/scripts/hud/powerpoolui.nut: 24, 620, 200 by 16), as it does on the left edge above the
+// bottom, stands above the panel instead, and one within reach of the money and goal box panels
+// at the top left (gui/flash/ingameroot.swfml: 24, 24, 260 by 112 together) stands below them,
+// still turned the way the element says.
 //@export CanvasCreateWaveLaunchArrowUI
 
-// The power pool's panel, and how far the arrow's bars reach from its point (its shaft's end,
-// 28 behind the point and 3 aside, and a margin).
+// How far the arrow's bars reach from its point (its shaft's end, 28 behind the point and 3
+// aside, and a margin).
+const cArrowReach = 30.0
+// The power pool's panel.
 const cPanelLeft = 24.0
 const cPanelTop = 620.0
 const cPanelRight = 224.0
 const cPanelBottom = 636.0
-const cArrowReach = 30.0
+// The money panel and the goal box's below it.
+const cTopPanelsLeft = 24.0
+const cTopPanelsTop = 24.0
+const cTopPanelsRight = 284.0
+const cTopPanelsBottom = 136.0
+
+function WithinReach(x, y, left, top, right, bottom)
+{
+    return x > left - cArrowReach && x < right + cArrowReach && y > top - cArrowReach && y < bottom + cArrowReach
+}
 
 class WaveLaunchArrow extends ::Gui.CanvasFrame
 {
@@ -32,9 +45,10 @@ class WaveLaunchArrow extends ::Gui.CanvasFrame
     function Set(position, angle, alpha)
     {
         local y = position.y
-        if (position.x > cPanelLeft - cArrowReach && position.x < cPanelRight + cArrowReach &&
-            y > cPanelTop - cArrowReach && y < cPanelBottom + cArrowReach)
+        if (WithinReach(position.x, y, cPanelLeft, cPanelTop, cPanelRight, cPanelBottom))
             y = cPanelTop - cArrowReach
+        else if (WithinReach(position.x, y, cTopPanelsLeft, cTopPanelsTop, cTopPanelsRight, cTopPanelsBottom))
+            y = cTopPanelsBottom + cArrowReach
         SetXPos(position.x)
         SetYPos(y)
         SetAngle(angle)
