@@ -35,6 +35,22 @@ namespace Gav
 {
 namespace
 {
+// Whether another machine holds a seat of the lobby.
+bool fAnotherMachineInTheLobby(const tLobbyInfo& lobby, Ekr::s32 machine) noexcept
+{
+    for (const tLobbySlot& slot : lobby.mSlots)
+    {
+        if (slot.fIsOccupied() && slot.mMachineId != -1 && slot.mMachineId != machine)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
+namespace
+{
 class tSystemNetworkClock final : public tNetworkClock
 {
 public:
@@ -251,7 +267,8 @@ void tOZMNetwork::fCreateLibraryLog()
     // a session's lines, which may run to hundreds of megabytes, never fill the disk.
     std::error_code made;
     std::filesystem::create_directories(std::filesystem::path(mSettings.mLogFolder), made);
-    const Ekr::u64 bytes = static_cast<Ekr::u64>(std::clamp(gDebugNetworkLogFileMegabytes.fValue(), 1, 1024)) << 20;
+    const Ekr::u64 bytes = static_cast<Ekr::u64>(std::clamp(gDebugNetworkLogFileMegabytes.fValue(), 1, 1024))
+                           << 20;
     mLogFile.reset(nimbral::CreateFileOutput(mSettings.mLogFolder.c_str(), cLibraryLogBaseName, false,
                                              cLibraryLogFiles, bytes));
     mLogger.reset(nimbral::CreateMultiOutput());
@@ -395,12 +412,7 @@ bool tOZMNetwork::fSendLastRecords(Ekr::u32 limitMs)
     }
     // A send that no other machine of the match is left to hear is confirmed by nobody (a
     // machine the host dropped, whose lobby lost the host's slot).
-    bool heard = false;
-    for (const tLobbySlot& slot : mGameLobby.mSlots)
-    {
-        heard = heard || (slot.fIsOccupied() && slot.mMachineId != -1 && slot.mMachineId != mGameMachineId);
-    }
-    if (!heard)
+    if (!fAnotherMachineInTheLobby(mGameLobby, mGameMachineId))
     {
         Ekr::fLogRaw(Ekr::LOG_GROUP_NONE,
                      "The match's last replicated state did not go out as the program ends: no other machine "
@@ -421,6 +433,13 @@ bool tOZMNetwork::fSendLastRecords(Ekr::u32 limitMs)
 bool tOZMNetwork::fLeaveAtProgramEnd()
 {
     const bool sent = fSendLastRecords(cLastRecordsLimitMs);
+    // A machine of a match that no other machine is left in (the host dropped it) has nobody to
+    // hear its leave, and the library's answers to what it asked of the sessions before would
+    // reach handlers the failed session has let go.
+    if (mNetworked != 0 && mMatchSetUp && !fAnotherMachineInTheLobby(mGameLobby, mGameMachineId))
+    {
+        return sent;
+    }
     return fLeaveSessionsAndAwait() && sent;
 }
 
