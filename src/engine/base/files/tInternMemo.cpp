@@ -30,8 +30,13 @@ tInternMemo::tScope::~tScope()
 
 u32 tInternMemo::fInternPath(std::string_view text) noexcept
 {
+    // A text longer than the memo's store is never kept, so never looked up either.
+    if (text.size() > cTextBytes)
+    {
+        return tFilePathPtr::fInternId(text);
+    }
     const auto length = static_cast<u32>(text.size());
-    const u32 hash = text.size() < 0x100000000ull ? fMurmurHash2(text.data(), length, 0x9E3779B9u) : 0;
+    const u32 hash = fMurmurHash2(text.data(), length, 0x9E3779B9u);
     u32 at = hash & (cSlotCount - 1);
     // Linear probing over a table never more than three quarters full: an empty slot ends it.
     for (; mSlots[at].mId != 0; at = (at + 1) & (cSlotCount - 1))
