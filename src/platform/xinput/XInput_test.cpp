@@ -99,10 +99,25 @@ TEST(XInput, SdlControllersComeAndGoSlotBySlot)
     }
 }
 
+// Whether the process holds a descriptor of the file.
+bool fHoldsOpen(const std::filesystem::path& file)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error))
+    {
+        if (std::filesystem::read_symlink(entry.path(), error) == file)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 // A window test's pad commands, appended to their file while the slots are read: each pad
 // plugged in fills the next slot, its buttons and sticks read as XInput has them (y up,
 // triggers 0 to 255), a line is applied only once it is whole, lines that are no command are
-// told and skipped without losing the ones after them, and an unplugged pad leaves its slot.
+// told and skipped without losing the ones after them, and an unplugged pad leaves its slot;
+// the file is let go of when another takes its place and at a reset.
 TEST(XInput, VirtualPadsFollowTheCommandsAppendedToTheirFile)
 {
     ASSERT_TRUE(fUseSdlControllers(false));
@@ -194,22 +209,16 @@ TEST(XInput, VirtualPadsFollowTheCommandsAppendedToTheirFile)
     told = testing::internal::GetCapturedStderr();
     EXPECT_NE(told.find("Test pad 0 unplugged\n"), std::string::npos) << told;
     EXPECT_NE(told.find("ignored the line \"button 0 a 0\""), std::string::npos) << told;
-    XInput::Test::fReset();
-    EXPECT_EQ(SDL_NumJoysticks(), 0);
-}
 
-// Whether the process holds a descriptor of the file.
-bool fHoldsOpen(const std::filesystem::path& file)
-{
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error))
-    {
-        if (std::filesystem::read_symlink(entry.path(), error) == file)
-        {
-            return true;
-        }
-    }
-    return false;
+    // A second file takes the first one's place, and a reset lets go of it.
+    const std::string other = folder.fWrite("other", "");
+    ASSERT_TRUE(fHoldsOpen(path));
+    ASSERT_TRUE(XInput::Test::fDriveVirtualPads(other.c_str()));
+    EXPECT_FALSE(fHoldsOpen(path));
+    EXPECT_TRUE(fHoldsOpen(other));
+    XInput::Test::fReset();
+    EXPECT_FALSE(fHoldsOpen(other));
+    EXPECT_EQ(SDL_NumJoysticks(), 0);
 }
 
 // The pad variable in a fresh process (each case its own): a program that does not take test
