@@ -46,6 +46,11 @@ constexpr u32 cStopCheckMs = 20;
 // microseconds, and a waiter that does not sleep costs neither side a system call (the reader
 // wakes only sleeping waiters).
 constexpr u32 cWaitSpinMicroseconds = 50;
+// The shortest watch that a short sleep brings back.
+constexpr u32 cLeastWaitSpinMicroseconds = cWaitSpinMicroseconds / 8;
+
+// This thread's watch before it sleeps (`tAsyncFile::fNextWaitSpin`).
+thread_local u32 tWaitSpin = cWaitSpinMicroseconds;
 
 // The count is read without the lock; a reader takes the lock and notifies only while someone
 // waits, so finishing a request costs no call into the operating system when nobody waits.
@@ -304,7 +309,8 @@ bool tAsyncFile::fServeCallerReads()
     }
     // Runs are of one file's neighbours: the keys by file and offset (most often asked so).
     const auto byPlace = [](const tKeptKey& a, const tKeptKey& b) {
-        return a.mParent != b.mParent ? std::less<const void*>()(a.mParent, b.mParent) : a.mOffset < b.mOffset;
+        return a.mParent != b.mParent ? std::less<const void*>()(a.mParent, b.mParent)
+                                      : a.mOffset < b.mOffset;
     };
     if (!std::is_sorted(keys.begin(), keys.end(), byPlace))
     {
@@ -866,20 +872,47 @@ void tAsyncFile::fWaitForProgress(u64 seen, u32 milliseconds) noexcept
     {
         return;
     }
-    for (tSpinWait spin(std::min(cWaitSpinMicroseconds, milliseconds * 1000u)); spin.fSpin();)
+    const u32 watch = std::min(tWaitSpin, milliseconds * 1000u);
+    if (watch != 0)
     {
-        if (event.mCount.load(std::memory_order_acquire) != seen)
+        for (tSpinWait spin(watch); spin.fSpin();)
         {
-            return;
+            if (event.mCount.load(std::memory_order_acquire) != seen)
+            {
+                return;
+            }
         }
     }
-    // Counted as a waiter before the count is looked at again under the lock: a reader that
-    // counts after that look sees the waiter and notifies, one that counted before it is seen.
-    std::unique_lock lock(event.mLock);
-    event.mWaiters.fetch_add(1, std::memory_order_seq_cst);
-    event.mChanged.wait_for(lock, std::chrono::milliseconds(milliseconds),
-                            [&event, seen] { return event.mCount.load(std::memory_order_seq_cst) != seen; });
-    event.mWaiters.fetch_sub(1, std::memory_order_relaxed);
+    const auto asleep = std::chrono::steady_clock::now();
+    {
+        // Counted as a waiter before the count is looked at again under the lock: a reader that
+        // counts after that look sees the waiter and notifies, one that counted before it is
+        // seen.
+        std::unique_lock lock(event.mLock);
+        event.mWaiters.fetch_add(1, std::memory_order_seq_cst);
+        event.mChanged.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                                [&event, seen]
+                                { return event.mCount.load(std::memory_order_seq_cst) != seen; });
+        event.mWaiters.fetch_sub(1, std::memory_order_relaxed);
+    }
+    const auto slept = std::chrono::steady_clock::now() - asleep;
+    tWaitSpin = fNextWaitSpin(
+        tWaitSpin, static_cast<u64>(std::chrono::duration_cast<std::chrono::microseconds>(slept).count()));
+}
+
+u32 tAsyncFile::fWaitSpinMicroseconds() noexcept
+{
+    return tWaitSpin;
+}
+
+u32 tAsyncFile::fNextWaitSpin(u32 spin, u64 slept) noexcept
+{
+    if (slept > cWaitSpinMicroseconds)
+    {
+        return spin / 2;
+    }
+    return std::min(cWaitSpinMicroseconds,
+                    std::max(std::min(spin, cWaitSpinMicroseconds) * 2, cLeastWaitSpinMicroseconds));
 }
 
 void tAsyncFile::fSignalProgress() noexcept

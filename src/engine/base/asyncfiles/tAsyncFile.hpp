@@ -197,10 +197,18 @@ public:
 
     // The opens and reads finished so far by every reader. A waiter reads it before it looks
     // at its requests, then waits for it to change: it watches the count for a few
-    // microseconds, then sleeps on an event the readers set rather than polling.
+    // microseconds, then sleeps on an event the readers set rather than polling. How long it
+    // watches is learnt by each thread from its own waits (`fNextWaitSpin`): while the reader
+    // waits for the disk (a level's first load) a watch only burns the processor.
     static u64 fProgressCount() noexcept;
     // Blocks until the count differs from `seen` or the time has passed.
     static void fWaitForProgress(u64 seen, u32 milliseconds) noexcept;
+    // How long the calling thread's next wait watches the count before it sleeps.
+    static u32 fWaitSpinMicroseconds() noexcept;
+    // The watch after a wait that watched `spin` microseconds in vain and then slept `slept`:
+    // a sleep longer than the longest watch halves it (a few such waits end it), one that a
+    // watch would have caught brings it back, doubled up to the longest.
+    static u32 fNextWaitSpin(u32 spin, u64 slept) noexcept;
     // Told by a reader each time it finishes an open or a read.
     static void fSignalProgress() noexcept;
 

@@ -1061,15 +1061,15 @@ TEST_F(AsyncFileOnDisk, PartsKeptOnTheCallerAreServedThere)
         EXPECT_EQ(mQueue->fSystemReadCount(), before) << "nothing read before a look";
         switch (at.mServe)
         {
-        case eServe::cPoll:
-            EXPECT_FALSE(parts.back()->fPollPending());
-            break;
-        case eServe::cWait:
-            tAsyncFile::fWaitForProgress(tAsyncFile::fProgressCount(), 10000);
-            break;
-        case eServe::cBlock:
-            parts.front()->fBlockUntilReadDone();
-            break;
+            case eServe::cPoll:
+                EXPECT_FALSE(parts.back()->fPollPending());
+                break;
+            case eServe::cWait:
+                tAsyncFile::fWaitForProgress(tAsyncFile::fProgressCount(), 10000);
+                break;
+            case eServe::cBlock:
+                parts.front()->fBlockUntilReadDone();
+                break;
         }
         EXPECT_EQ(mQueue->fSystemReadCount() - before, at.mCalls);
         for (std::size_t i = 0; i < parts.size(); ++i)
@@ -1108,5 +1108,52 @@ TEST_F(AsyncFileOnDisk, PartsKeptOnTheCallerAreServedThere)
     const tAsyncFile::tReadDesc compressed{packed, 8, 0, 8, 0, 1};
     EXPECT_FALSE(kept->fCanReadOnCaller(compressed));
     EXPECT_FALSE(file->fCanReadOnCaller(keptRead));
+}
+
+TEST(AsyncFileWaits, AWatchThatNeverPaysEndsAndOneAShortSleepWouldHaveMetComesBack)
+{
+    // The longest watch is 50 microseconds; a short sleep brings back at least an eighth of it.
+    struct tCase
+    {
+        u32 mSpin;
+        u64 mSlept;
+        u32 mNext;
+    };
+    const tCase cases[] = {
+        {50, 1000, 25},
+        {25, 51, 12},
+        {1, 20000, 0},
+        {0, 1000, 0}, // slept past a watch: halved
+        {0, 0, 6},
+        {0, 50, 6},
+        {6, 10, 12},
+        {40, 3, 50},
+        {50, 0, 50}, // met within one
+        {0xFFFFFFFFu, 0, 50},
+    };
+    for (const tCase& at : cases)
+    {
+        EXPECT_EQ(tAsyncFile::fNextWaitSpin(at.mSpin, at.mSlept), at.mNext) << at.mSpin << " " << at.mSlept;
+    }
+
+    // A thread whose waits each sleep out their millisecond (nothing is read meanwhile) stops
+    // watching after six of them: 50, 25, 12, 6, 3, 1, 0.
+    u32 first = 0;
+    u32 waits = 0;
+    u32 last = 1;
+    std::thread waiter(
+        [&]
+        {
+            first = tAsyncFile::fWaitSpinMicroseconds();
+            for (; waits < 100 && tAsyncFile::fWaitSpinMicroseconds() != 0; ++waits)
+            {
+                tAsyncFile::fWaitForProgress(tAsyncFile::fProgressCount(), 1);
+            }
+            last = tAsyncFile::fWaitSpinMicroseconds();
+        });
+    waiter.join();
+    EXPECT_EQ(first, 50u);
+    EXPECT_EQ(last, 0u);
+    EXPECT_GE(waits, 6u);
 }
 } // namespace Ekr
