@@ -50,7 +50,7 @@ constexpr u32 cWaitSpinMicroseconds = 50;
 constexpr u32 cLeastWaitSpinMicroseconds = cWaitSpinMicroseconds / 8;
 
 // This thread's watch before it sleeps (`tAsyncFile::fNextWaitSpin`).
-thread_local u32 tWaitSpin = cWaitSpinMicroseconds;
+thread_local u32 gWaitSpin = cWaitSpinMicroseconds;
 
 // The count is read without the lock; a reader takes the lock and notifies only while someone
 // waits, so finishing a request costs no call into the operating system when nobody waits.
@@ -872,7 +872,7 @@ void tAsyncFile::fWaitForProgress(u64 seen, u32 milliseconds) noexcept
     {
         return;
     }
-    const u32 watch = std::min(tWaitSpin, milliseconds * 1000u);
+    const u32 watch = std::min(gWaitSpin, milliseconds * 1000u);
     if (watch != 0)
     {
         for (tSpinWait spin(watch); spin.fSpin();)
@@ -896,13 +896,13 @@ void tAsyncFile::fWaitForProgress(u64 seen, u32 milliseconds) noexcept
         event.mWaiters.fetch_sub(1, std::memory_order_relaxed);
     }
     const auto slept = std::chrono::steady_clock::now() - asleep;
-    tWaitSpin = fNextWaitSpin(
-        tWaitSpin, static_cast<u64>(std::chrono::duration_cast<std::chrono::microseconds>(slept).count()));
+    gWaitSpin = fNextWaitSpin(
+        gWaitSpin, static_cast<u64>(std::chrono::duration_cast<std::chrono::microseconds>(slept).count()));
 }
 
 u32 tAsyncFile::fWaitSpinMicroseconds() noexcept
 {
-    return tWaitSpin;
+    return gWaitSpin;
 }
 
 u32 tAsyncFile::fNextWaitSpin(u32 spin, u64 slept) noexcept
