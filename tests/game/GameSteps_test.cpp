@@ -117,10 +117,12 @@ constexpr tEnd cArrivals{false, false, 2};
 // The proving level as a person's: won once its jeeps are gone (found in a frame), which the
 // script's next tick reads.
 constexpr tEnd cJeepsGone{false, false, 2};
-// The air field's chain from the fly-in's end: the flight's end, the player's taking the jet at
-// tick 30, the turn as the jet would leave the air space, the roll 120 ticks after the turn
-// began and the win 90 after the roll.
-constexpr tEnd cFlight{false, false, 5};
+// The air field's chain from the fly-in's end: the flight's end (its ticks counted from the frame
+// whose moves reached it), the player's taking the jet at tick 30, the turn as the jet would leave
+// the air space, the roll 120 ticks after the turn began and the win 90 after the roll. The jet
+// closes a share of its speed's difference each step, not each second: at 1/20 s it comes up to
+// cruise speed 0.1 s of flight later than at 1/60 s, two steps, and at 1/120 s 0.025 s sooner.
+constexpr tEnd cFlight{false, false, 2};
 // The versus field's round machine goes a phase an update, but its timed phases, the attacker's
 // purchases (counted from when the selection was due) and its attack's first launch (counted from
 // when the attack was due) keep their game times, and each next launch counts from when the last
