@@ -390,22 +390,6 @@ int fUpdatesToRunOut(float seconds)
     return updates;
 }
 
-// The updates from a purchase time (or the selection's start) to the next wave bought for a
-// player who buys none: the selection time left, the wave's selection time (2 s here) less how
-// far the round timer has come from that time, truncated, has reached 0.
-int fUpdatesToNextPurchase(float start)
-{
-    const float dt = 1.0f / 60.0f;
-    float timer = start;
-    int updates = 0;
-    do
-    {
-        timer -= dt;
-        ++updates;
-    } while (static_cast<int>(2.0f - std::fabs(start - timer)) > 0);
-    return updates;
-}
-
 TEST(GameProvingRounds, TwoVersusMatchesAreAlike)
 {
     const tVersusRun first = fVersus(true);
@@ -693,7 +677,12 @@ TEST(GameProvingRounds, TheVersusPlayersWavesAreBoughtAndSentAtTheOtherToyBox)
     {
         const tStep& firstBuy = purchases[2 * turn];
         const tStep& secondBuy = purchases[2 * turn + 1];
-        EXPECT_EQ(firstBuy.mFrame - selections[turn].mFrame, fUpdatesToNextPurchase(30.0f)) << turn;
+        // The wave's selection time (2 s) less the time since the selection was due, truncated,
+        // reaches 0 at 1 s: 60 updates from the announcement's end, where the selection was due,
+        // an update before it began. At 1 s exactly the round timer's rounding decides the update.
+        const int updates = firstBuy.mFrame - selections[turn].mFrame;
+        EXPECT_GE(updates, 59) << turn;
+        EXPECT_LE(updates, 60) << turn;
         float at = 0.0f;
         ASSERT_EQ(std::sscanf(firstBuy.mText.c_str(),
                               "Versus round: player 0 bought a wave of devVersusSquad for 100 (1 of 2) at %f",

@@ -117,19 +117,22 @@ constexpr tEnd cArrivals{false, false, 2};
 // The proving level as a person's: won once its jeeps are gone (found in a frame), which the
 // script's next tick reads.
 constexpr tEnd cJeepsGone{false, false, 2};
-// The air field's chain from the fly-in's end: the flight's end, the player's taking the jet at
-// tick 30, the turn as the jet would leave the air space, the roll 120 ticks after the turn
-// began and the win 90 after the roll.
-constexpr tEnd cFlight{false, false, 5};
-// The versus field's round machine goes a phase an update, but its timed phases and the attacker's
-// purchases count from when they were due, and the phases it passes through in one update take no
-// game time: what lands on frames is team 0's attack's start (the update whose purchase ends the
-// selection, then the round's start), the launch of its list's first wave, each of the three next
-// launches, and the arrival that brings the box to 20 hit points, found in a frame, and the
-// script's tick that reads it. Each readying counts from when the last unit of the launch before
-// was due, but a launch's second unit counts its pace from the launch, which its generator's tick
-// in the launch's frame dates a step early: each next launch may come that step early.
-constexpr tEnd cRounds{false, false, 8};
+// The air field's chain from the fly-in's end: the flight's end (its ticks counted from the frame
+// whose moves reached it), the player's taking the jet at tick 30, the turn as the jet would leave
+// the air space, the roll 120 ticks after the turn began and the win 90 after the roll. The jet
+// closes a share of its speed's difference each step, not each second: at 1/20 s it comes up to
+// cruise speed 0.1 s of flight later than at 1/60 s, two steps, and at 1/120 s 0.025 s sooner.
+constexpr tEnd cFlight{false, false, 2};
+// The versus field's round machine goes a phase an update, but its timed phases, the attacker's
+// purchases (counted from when the selection was due) and its attack's first launch (counted from
+// when the attack was due) keep their game times, and each next launch counts from when the last
+// unit of the one before was due: what lands on frames is the level's start (the first frame
+// after the load screen), the arrival that brings the box to 20 hit points, found in a frame,
+// and the script's tick that reads it. A launch's second unit still counts its pace from a step
+// before the launch (the lists launch before the level's clock takes the frame's step, and the
+// generator's tick counts that step as the first unit's lateness), so each next launch comes up
+// to a step early, about as much as the soldiers' walks, which follow the frames, come late.
+constexpr tEnd cRounds{false, false, 2};
 
 // The run ended as the fast run did: its outcome, score, medal, kills and goal box; where a fight
 // decides, its outcome and (unless it decides the score) medal, and kills within the one the

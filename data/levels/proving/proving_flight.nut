@@ -8,7 +8,9 @@
 // "Simulation" group), "Proving flight: tick N ...": its position, then where the marks a unit
 // ahead of its nose, to its right and above it stand from its centre. A person who plays the field
 // first sees it from its fly-in, the camera's flight over the field's south end that the player
-// may skip (the skip input); the field's ticks are counted from the flight's end. Where nobody
+// may skip (the skip input); the field's ticks are counted from the flight's end. The way-point
+// camera says the flight is over in the frame after the one whose moves reached its end, once
+// that frame's ticks were given to the flight: they count as the field's first. Where nobody
 // plays (a headless run), nothing flies and they are counted from the level's creation.
 //@import gameflags.nut
 //@import levels/levelclock.nut
@@ -34,6 +36,9 @@ gFlightTick <- 0
 gFlightLevel <- null
 // Whether the fly-in is flying: the field's frames wait for its end.
 gFlying <- false
+// The ticks the fly-in was given in the current frame, and that frame's level time.
+gFlyingTicks <- 0
+gFlyingAt <- -1.0
 gTurnBegan <- -1
 gRollBegan <- -1
 
@@ -97,6 +102,8 @@ class ProvingFlightLogic extends LevelLogic
     {
         FlightSay("the fly-in " + name + " is over")
         ::gFlying = false
+        if (::gFlyingAt == ::GameApp.CurrentLevel.LevelTime)
+            ::gFlightTick = ::gFlyingTicks
     }
     function HandleLogicEventScript(id, context)
     {
@@ -114,7 +121,12 @@ class ProvingFlightLogic extends LevelLogic
 function FlightTick()
 {
     if (gFlying)
+    {
+        local now = ::GameApp.CurrentLevel.LevelTime
+        gFlyingTicks = gFlyingAt == now ? gFlyingTicks + 1 : 1
+        gFlyingAt = now
         return true
+    }
     ++gFlightTick
     local player = ::GameApp.GetPlayer(0)
     local jet = FlightNamed("proving_jet")

@@ -325,9 +325,11 @@ void tLevelLogic::fBeginWaveSelection()
     mTutDisableUse = 1;
     mTutDisableBarrage = 1;
     mTurretMenuChanged = 2;
+    // The players' countdowns start where the timer stood when the selection was due, not where
+    // this update found it.
     for (tPlayer* player : fLocalPlayerObjects())
     {
-        mPresentation->mPurchasedWaves.fSetSelectionStart(player, round.mPhaseTimer);
+        mPresentation->mPurchasedWaves.fSetSelectionStart(player, gWaveSelectionTotalTime);
     }
     fLogRound(round, "wave selection");
 }
@@ -411,7 +413,8 @@ void tLevelLogic::fBeginAttack()
     }
     if (mVersusWaveManager)
     {
-        static_cast<tVersusWaveManager*>(mVersusWaveManager.fGetRawPtr())->fLaunchTeamWaves(round.mAttackingSide);
+        static_cast<tVersusWaveManager*>(mVersusWaveManager.fGetRawPtr())
+            ->fLaunchTeamWaves(round.mAttackingSide, round.fLate());
     }
     fSetDefenderBuildSites(false);
     round.fBeginAttack();

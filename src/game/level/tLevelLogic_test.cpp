@@ -979,6 +979,55 @@ TEST_F(LevelLogic, VersusPurchasesPayScaleForTheRoundAndReachTheWaveManager)
 // The rounds on one machine with the three players: team 0 (players 0 and 2) attacks first and
 // buys nothing itself, so each attacker gets a wave bought whenever its whole-second countdown
 // (5.99 - time since its last purchase, truncated) reaches 0, up to four waves.
+// A selection entered an update after it was due (0.5 s late) counts the players' countdowns
+// from when it was due: the first wave is bought once 4.99 s have gone by since then, not since
+// the update that entered it. Each purchase is due 4.99 s after the one before, so the fourth,
+// found at 25 s of game time, was due at 5 + 4 * 4.99 = 24.96 s; the attack, entered 0.25 s later,
+// counts its list's first launch (no readying, a countdown of 10 s) from then: after the list's
+// next update of 0.1 s, 10 - (25.35 - 24.96) = 9.61 s are left.
+TEST_F(LevelLogic, ATurnsPurchasesAndItsAttackCountFromWhenTheyWereDue)
+{
+    mMode.mFlags = tGameMode::cVersus | tGameMode::cRoundBased;
+    tVersusPlayers players;
+    players.fInstall("Tanks");
+    tFakeLevelServices& host = players.mHost;
+    tWaveDescPtr wave(new tWaveDesc(players.mList.fGetRawPtr(), 4));
+    wave->mGameDollarCost = 100;
+    wave->mUnits.resize(1);
+    host.mFirstPurchasableWave = [&](Ekr::u32) { return wave.fGetRawPtr(); };
+    mRandom = 0.25f;
+    tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
+    ASSERT_NE(level, nullptr);
+    level->fBeginPlay();
+    level->fOnPathCameraFinished(Ekr::tStringPtr("intro"));
+    tVersusRoundState& round = level->fPresentation().mRound;
+    ASSERT_EQ(round.mAttackingSide, 0);
+
+    level->fUpdateRounds(0.0f);
+    level->fUpdateRounds(5.0f);
+    ASSERT_EQ(round.mPhase, tVersusRoundState::cPhaseDefendOver);
+    level->fUpdateRounds(0.5f);
+    ASSERT_EQ(round.mPhase, tVersusRoundState::cPhaseWaveSelect);
+    EXPECT_FLOAT_EQ(round.mPhaseTimer, 29.5f);
+    level->fUpdateRounds(4.4f);
+    EXPECT_EQ(level->fPurchasedWaveCount(0), 0) << "4.9 s since the selection was due";
+    level->fUpdateRounds(0.1f);
+    EXPECT_EQ(level->fPurchasedWaveCount(0), 1) << "5.0 s since the selection was due";
+    for (int bought = 2; bought <= 4; ++bought)
+    {
+        level->fUpdateRounds(5.0f);
+        EXPECT_EQ(level->fPurchasedWaveCount(0), bought);
+    }
+    ASSERT_EQ(round.mPhase, tVersusRoundState::cPhaseRoundStart);
+    level->fUpdateRounds(0.25f);
+    ASSERT_EQ(round.mPhase, tVersusRoundState::cPhaseAttack);
+    tWaveList* attack = level->mVersusWaveManager->fList(0);
+    ASSERT_NE(attack, nullptr);
+    attack->fUpdate(0.1f);
+    ASSERT_EQ(attack->fState(), tWaveList::cWaiting);
+    EXPECT_NEAR(attack->fTimeRemaining(), 9.61f, 1e-3f);
+}
+
 TEST_F(LevelLogic, RoundsAnnounceSelectAttackAndSummariseThenSwapSides)
 {
     mMode.mFlags = tGameMode::cVersus | tGameMode::cRoundBased;

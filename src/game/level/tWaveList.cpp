@@ -213,7 +213,7 @@ void tWaveList::fForEachGenerator(tVisit&& visit) const
     }
 }
 
-void tWaveList::fSetActive(bool active)
+void tWaveList::fSetActive(bool active, f32 elapsed)
 {
     if (active && mCurrentIndex < fWaveCount())
     {
@@ -223,7 +223,7 @@ void tWaveList::fSetActive(bool active)
         }
         mSurvivalMode = tLevelLogic::fCurrentGameMode().fIsSurvival();
         mVeryFirstWave = true;
-        fEnterReadying();
+        fEnterReadying(std::max(elapsed, 0.0f));
         return;
     }
     fForEachGenerator([](tLevelGenerator& generator) { generator.fStopGenerating(); });

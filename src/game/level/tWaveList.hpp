@@ -128,8 +128,9 @@ public:
 
     // The per-frame update of the wave manager.
     void fUpdate(Ekr::f32 dt);
-    // Activates (readying the current wave) or pauses (the generators stop).
-    void fSetActive(bool active);
+    // Activates (readying the current wave) or pauses (the generators stop). `elapsed`: how long
+    // ago the activation was due, which the first readying counts as gone by already.
+    void fSetActive(bool active, Ekr::f32 elapsed = 0.0f);
     bool fActive() const noexcept { return mState != cInactive; }
     void fReset();
     void fClear();

@@ -210,6 +210,39 @@ TEST_F(WaveList, EachStageCountsFromWhenTheLastRanOutAtAnyStep)
     }
 }
 
+// A list activated later than it was due (a round's attack found an update late) counts its first
+// readying as that much gone by: wave 0 readies 1 s and waits 0.5 s, activated 0.3 s late it is
+// due 1.2 s of updates on, activated 1.2 s late (its readying over before the activation) 0.3 s
+// on; it goes out at the first update end from then, saying how late.
+TEST_F(WaveList, AListActivatedLateCountsItsFirstReadyingFromWhenItWasDue)
+{
+    fLevel();
+    tFakeGenerator& gate = fGenerator();
+    const auto fFirstEndAfter = [](f32 due, f32 dt) { return std::ceil(due / dt) * dt; };
+    for (const f32 late : {0.3f, 1.2f})
+    {
+        for (const f32 dt : {0.35f, 0.4f, 0.7f})
+        {
+            SCOPED_TRACE(testing::Message() << "late " << late << ", step " << dt);
+            gate.mLaunched.clear();
+            gate.mLatenesses.clear();
+            tWaveList& list = fList({{1.0f, 0.5f, 0}}, {&gate});
+            list.fSetActive(true, late);
+            f32 launchedAt = -1.0f;
+            for (u32 update = 0; update < 40 && gate.mLaunched.empty(); ++update)
+            {
+                list.fUpdate(dt);
+                launchedAt = static_cast<f32>(update + 1) * dt;
+            }
+            ASSERT_EQ(gate.mLaunched.size(), 1u);
+            const f32 due = 1.5f - late;
+            EXPECT_NEAR(launchedAt, fFirstEndAfter(due, dt), 1e-4f);
+            ASSERT_EQ(gate.mLatenesses.size(), 1u);
+            EXPECT_NEAR(gate.mLatenesses[0], fFirstEndAfter(due, dt) - due, 1e-4f);
+        }
+    }
+}
+
 // The next readying counts from when the launch's last unit was due, not from the generators'
 // tick that put it out: wave 0 (1.01 s, 0.5 s) is due at 1.51 s, its last unit 0.9 s after the
 // launch (2.41 s), put out at the end of the first update that reaches it, which says how much

@@ -384,7 +384,7 @@ void tVersusWaveManager::fFillTeamList(s32 team, bool pairsTogether)
     fSelectUIWaveList(static_cast<u32>(team));
 }
 
-void tVersusWaveManager::fLaunchTeamWaves(s32 team)
+void tVersusWaveManager::fLaunchTeamWaves(s32 team, f32 late)
 {
     tWaveList* list = team >= 0 && team < 2 ? fList(static_cast<u32>(team)) : nullptr;
     if (list == nullptr)
@@ -392,7 +392,7 @@ void tVersusWaveManager::fLaunchTeamWaves(s32 team)
         return;
     }
     fFillTeamList(team, true);
-    list->fSetActive(true);
+    list->fSetActive(true, late);
     mSlots[2 * team].clear();
     mSlots[2 * team + 1].clear();
 }

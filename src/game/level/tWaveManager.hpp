@@ -185,8 +185,9 @@ public:
     // The wave bought by the player of the slot on the team: result 0, or the slot when it is
     // above 3 (nothing happens then).
     Ekr::s32 fAddPlayerWave(const tWaveDesc& wave, Ekr::s32 slot, Ekr::s32 team);
-    // The round starts: team t's list takes the bought waves (pairs together) and activates.
-    void fLaunchTeamWaves(Ekr::s32 team);
+    // The round starts: team t's list takes the bought waves (pairs together) and activates,
+    // its first readying counted from `late` seconds back, when the attack was due.
+    void fLaunchTeamWaves(Ekr::s32 team, Ekr::f32 late = 0.0f);
     // A player leaves: its bought waves and its waves in the team's list go.
     void fRemovePlayerWaves(Ekr::s32 slot, Ekr::s32 team);
     // The slot's bought waves go from its team's list (slots 2t and 2t + 1 buy for team t),
