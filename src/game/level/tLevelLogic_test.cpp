@@ -976,9 +976,6 @@ TEST_F(LevelLogic, VersusPurchasesPayScaleForTheRoundAndReachTheWaveManager)
     EXPECT_EQ(versus->fSlotWaveCount(2), 1u);
 }
 
-// The rounds on one machine with the three players: team 0 (players 0 and 2) attacks first and
-// buys nothing itself, so each attacker gets a wave bought whenever its whole-second countdown
-// (5.99 - time since its last purchase, truncated) reaches 0, up to four waves.
 // A selection entered an update after it was due (0.5 s late) counts the players' countdowns
 // from when it was due: the first wave is bought once 4.99 s have gone by since then, not since
 // the update that entered it. Each purchase is due 4.99 s after the one before, so the fourth,
@@ -1028,6 +1025,9 @@ TEST_F(LevelLogic, ATurnsPurchasesAndItsAttackCountFromWhenTheyWereDue)
     EXPECT_NEAR(attack->fTimeRemaining(), 9.61f, 1e-3f);
 }
 
+// The rounds on one machine with the three players: team 0 (players 0 and 2) attacks first and
+// buys nothing itself, so each attacker gets a wave bought whenever its whole-second countdown
+// (5.99 - time since its last purchase, truncated) reaches 0, up to four waves.
 TEST_F(LevelLogic, RoundsAnnounceSelectAttackAndSummariseThenSwapSides)
 {
     mMode.mFlags = tGameMode::cVersus | tGameMode::cRoundBased;
