@@ -214,6 +214,35 @@ TEST_F(ControllersTest, RelayerHoldsForwardsAndCompletes)
     EXPECT_FALSE(next.HasResult());
 }
 
+// A registered target that its owner removes and destroys while a request is outstanding: its
+// storage then holds another handler, which the late result must not reach.
+TEST_F(ControllersTest, RelayerLetsARemovedTargetGo)
+{
+    ControllersCore scope;
+    ASSERT_TRUE(scope.started);
+    alignas(ControllersTarget) unsigned char storage[sizeof(ControllersTarget)];
+    auto* target = new (storage) ControllersTarget;
+    ASSERT_EQ(scope.core->AddHandler(target, __FILE__, __LINE__).GetCode(), EResult::Ok);
+    ResultRelayer relayer(*scope.core);
+    relayer.Arm(target);
+    EXPECT_EQ(relayer.GetTarget(), target);
+    scope.Deliver(relayer.GetRefId(), -999976);
+    EXPECT_EQ(target->codes, std::vector<S32>{-999976});
+
+    scope.core->RemoveHandler(target);
+    target->~ControllersTarget();
+    auto* occupant = new (storage) ControllersTarget;
+    ControllersCompletion completion;
+    relayer.SetCompletionCallback(&ControllersCompletion::First, &completion);
+    scope.Deliver(relayer.GetRefId(), EResult::Failed);
+    EXPECT_TRUE(occupant->codes.empty());
+    EXPECT_EQ(relayer.GetTarget(), nullptr);
+    // The result is still kept and reported: the waiting caller ends as it would with a target.
+    EXPECT_EQ(relayer.GetResult().GetCode(), EResult::Failed);
+    EXPECT_EQ(completion.seen, std::vector<std::string>{"first:" + std::to_string(EResult::Failed)});
+    occupant->~ControllersTarget();
+}
+
 class ControllersClock : public MillisecondClock
 {
 public:

@@ -175,6 +175,34 @@ TEST_F(ObjectControllerTest, SessionsAndReplicas)
     EXPECT_EQ(scope.controller.OnEvent(other).GetCode(), EResult::NotImplemented);
 }
 
+// A session that fails takes its objects with it while a send of its master is still waiting for
+// the engine's answer; the answer that comes later finds the relayer only.
+TEST_F(ObjectControllerTest, AnswerToASendOfAnObjectItsSessionTookReachesOnlyTheRelayer)
+{
+    ObjectScope scope;
+    scope.controller.CreateObject(scope.relayer, 21, 0, TowerDescriptor(1));
+    scope.Created(1, EResult::Ok, 500);
+    DefaultObjectHandler* master = scope.controller.FindObject(21, 500);
+    ASSERT_NE(master, nullptr);
+    ResultRelayer send(scope.engine.GetCore());
+    int completions = 0;
+    send.SetCompletionCallback([](ResultRelayer&, void* count) { ++*static_cast<int*>(count); },
+                               &completions);
+    // The engine takes the send and answers later.
+    scope.engine.answer = [](Event& request) { return IsA<objectIn::SendMasterBroadcast>(request); };
+    ASSERT_GE(master->SendMasterBroadcast(send, 33, nullptr).GetCode(), EResult::Ok);
+    scope.engine.Pump();
+    ASSERT_NE(scope.engine.Last<objectIn::SendMasterBroadcast>(), nullptr);
+
+    scope.controller.GetSessionListener().OnSessionRemoved(21);
+    ASSERT_EQ(scope.controller.GetObjectCount(21), 0u);
+    ResultEvent late(EResult::Failed, 0);
+    scope.engine.Deliver(late, send.GetRefId());
+    EXPECT_EQ(send.GetResult().GetCode(), EResult::Failed);
+    EXPECT_EQ(send.GetTarget(), nullptr);
+    EXPECT_EQ(completions, 1);
+}
+
 // A notification from the engine, through the handler's adapter.
 template <class T>
 void ObjectNotify(RecordingEngine& engine, DefaultObjectHandler& handler, S32 peer)

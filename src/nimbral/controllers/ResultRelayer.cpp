@@ -22,7 +22,8 @@ EResult ResultRelayer::OnEvent(Event& event) noexcept
     if (!IsA<ResultEvent>(event))
         return EResult::Failed;
     HoldResult(static_cast<ResultEvent&>(event));
-    const EResult result = mTarget ? mTarget->OnEvent(event) : EResult(EResult::Ok);
+    Handler* target = GetTarget();
+    const EResult result = target ? target->OnEvent(event) : EResult(EResult::Ok);
     if (mCallback)
         mCallback(*this, mCallbackData);
     return result;
@@ -41,5 +42,14 @@ void ResultRelayer::Arm(Handler* target) noexcept
 {
     ReleaseResult();
     mTarget = target;
+    mTargetRefId = target ? target->GetRefId() : HandlerRefId::NONE;
+}
+
+Handler* ResultRelayer::GetTarget() const noexcept
+{
+    if (mTargetRefId == HandlerRefId::NONE)
+        return mTarget;
+    // The id names the target only until its owner removes it; the slot's next user has another.
+    return mCore.FindHandler(mTargetRefId) == mTarget ? mTarget : nullptr;
 }
 } // namespace nimbral

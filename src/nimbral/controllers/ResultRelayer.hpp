@@ -2,7 +2,7 @@
 
 // The result handler the game hands to an asynchronous operation, registered with the core for its
 // whole life. It keeps a copy of each result and calls its target and callback on the main thread;
-// the target stays its owner's.
+// the target stays its owner's, and a registered target is reached only while it stays registered.
 
 #include "nimbral/events/Handler.hpp"
 
@@ -25,15 +25,22 @@ public:
     EResult OnEvent(Event& event) noexcept override;
     // Only the first non-null callback is taken.
     void SetCompletionCallback(CompletionCallback callback, void* userData) noexcept;
-    // Drops the held result and forwards the next ones to the target (null: keep them only).
+    // Drops the held result and forwards the next ones to the target (null: keep them only). A
+    // target registered with the core is held by its reference id: once its owner removes it
+    // (every handler goes out of the core before it is destroyed) the results are only kept, so a
+    // request still outstanding when its handler went cannot reach freed memory. A target that
+    // is not registered is called as it is and must outlive the relayer's results.
     void Arm(Handler* target) noexcept;
 
     Core& GetCore() const noexcept { return mCore; }
-    Handler* GetTarget() const noexcept { return mTarget; }
+    // The target, or null once a registered one was removed.
+    Handler* GetTarget() const noexcept;
 
 private:
     Core& mCore;
     Handler* mTarget = nullptr;
+    // The target's reference id when it was armed, or -1 for a target that was not registered.
+    S32 mTargetRefId = HandlerRefId::NONE;
     CompletionCallback mCallback = nullptr;
     void* mCallbackData = nullptr;
 };

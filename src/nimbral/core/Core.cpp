@@ -98,6 +98,18 @@ EResult Core::RemoveHandler(Handler* handler) noexcept
     return mHolder->Guarded([&](CoreImplMain& main) { return main.RemoveHandler(handler); });
 }
 
+Handler* Core::FindHandler(S32 id) noexcept
+{
+    Handler* found = nullptr;
+    mHolder->Guarded(
+        [&](CoreImplMain& main)
+        {
+            found = main.FindHandler(id);
+            return EResult(EResult::Ok);
+        });
+    return found;
+}
+
 bool Core::IsStarted() noexcept
 {
     return mHolder->GetMain().GetInitState() == Actor::STARTED;

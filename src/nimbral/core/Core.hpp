@@ -88,6 +88,9 @@ public:
     EResult NetworkUpdate(U32 flags) noexcept;
     EResult AddHandler(Handler* handler, const char* file, S32 line) noexcept;
     EResult RemoveHandler(Handler* handler) noexcept;
+    // The handler registered under the id; null once it was removed (its slot's next user has
+    // another id), and while the core is not running.
+    Handler* FindHandler(S32 id) noexcept;
     bool IsStarted() noexcept;
     CoreHolder& GetHolder() noexcept { return *mHolder; }
 

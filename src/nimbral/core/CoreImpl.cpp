@@ -60,6 +60,11 @@ EResult CoreImpl::RemoveHandler(S32 id) noexcept
     return mDispatcher->RemoveHandler(id, this);
 }
 
+Handler* CoreImpl::FindHandler(S32 id) const noexcept
+{
+    return HasDispatcher() ? mDispatcher->FindHandler(id) : nullptr;
+}
+
 EResult CoreImpl::Invoke(Event* event, S32 target) noexcept
 {
     return TrySync(this, event, target, 1);

@@ -56,6 +56,8 @@ public:
     // Ok, and the handler's id becomes -1, when it was registered.
     EResult RemoveHandler(Handler* handler) noexcept;
     EResult RemoveHandler(S32 id) noexcept;
+    // The handler behind the id on either thread's table; null for a removed or stale id.
+    Handler* FindHandler(S32 id) const noexcept;
     // Delivers at once to a handler of this thread, else queues.
     EResult Invoke(Event* event, S32 target) noexcept;
     // Hands a copy of the event, keeping its requester and cookie, to the target, so that the
