@@ -317,6 +317,11 @@ TEST(GameFrames, TheDevLevelsBodiesShowInTheirLitColoursWhereTheyStandAndWalk)
     const tGameTree tree;
     fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
     tree.fWrite("join.ini", "Debug_Players_JoinWithoutInput = 1\n" + cCameraSettings);
+    // The match's draws follow the front end's, which spawns a model of each turret of the hero's
+    // loadout: the run keeps the loadout to its first turret, for which the soldiers' arrivals
+    // here were seen.
+    tree.fWrite("datatables/dev_hero.tabb",
+                GameTests::fCompiledTableWithoutRow("dev_hero.tab", "devLongGun"));
     // The colours checked are the lit materials' as drawn: without the post effects (which leave
     // them as they are here, but take four fifths of a frame's drawing on the machine's software
     // renderer), a run to the match's end costs what a run of half of it did.

@@ -483,6 +483,16 @@ s32 tPlayerBotSite::fBestOption(tPlayerBot& bot)
             index = static_cast<s32>(i);
         }
     }
+    // The turret the site holds stays while nothing scores more: with a later slot reaching
+    // farther than an earlier one, a tie as every enemy came within both reaches would sell it
+    // for the earlier one, and an enemy between the two reaches buy it back, again and again.
+    for (u32 i = 0; index >= 0 && mCurrent.mOption && i < mOptions.size(); ++i)
+    {
+        if (mOptions[i].mOption == mCurrent.mOption && mOptions[i].mScore == best)
+        {
+            index = static_cast<s32>(i);
+        }
+    }
     return index;
 }
 
