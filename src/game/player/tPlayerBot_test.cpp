@@ -326,6 +326,34 @@ TEST_F(PlayerBot, ABetterTurretReplacesTheOneStandingAfterItsSale)
     EXPECT_EQ(mWorld.mLog, (std::vector<std::string>{"hold site 0", "place 3 on site 0"}));
 }
 
+// The match ends while a replacement waits for the sold turret to leave the mount: the plan
+// never builds, and the 80 its purchase took goes back (1000 less the first turret's 300); the
+// sale stands. A second tick after the end gives back nothing more.
+TEST_F(PlayerBot, APlanTheMatchsEndCutsShortGivesItsPurchaseBack)
+{
+    mPlayer->fSetMoney(1000);
+    mWorld.mUnits = {{1, cInfantry, tVec3f(0.0f, 0.0f, 5.0f)}};
+    const tPlayerBotPtr bot(new tPlayerBot(*mPlayer));
+    bot->fTick(0.033f);
+    ASSERT_EQ(mWorld.mLog.back(), "place 1 on site 0");
+    mWorld.mLog.clear();
+    mWorld.mUnits.push_back({2, cVehicle, tVec3f(25.0f, 0.0f, 0.0f)});
+    bot->fTick(0.033f);
+    ASSERT_EQ(mWorld.mLog, (std::vector<std::string>{"hold site 0", "sell on site 0"}));
+    ASSERT_EQ(mPlayer->fMoney(), 620);
+    ASSERT_EQ(bot->fQueuedCommands(), 1u);
+
+    mWorld.mDecided = true;
+    mWorld.mOccupied.clear();
+    for (int tick = 0; tick < 2; ++tick)
+    {
+        bot->fTick(0.033f);
+        EXPECT_EQ(mPlayer->fMoney(), 700) << tick;
+        EXPECT_EQ(bot->fQueuedCommands(), 0u) << tick;
+        EXPECT_EQ(mWorld.mLog.size(), 2u) << "nothing placed after the end";
+    }
+}
+
 // A short gun in slot 0 and a longer one in slot 1, alike otherwise (the dev level's two
 // turrets). An enemy 10 from the site is in the long one's reach alone: it is bought. Come within
 // both reaches, both score 1: the site keeps its long gun, neither sold nor bought again, and
