@@ -215,7 +215,7 @@ TEST(GameCoop, AClientOnTheLoopbackSeesTheHostsMatchAndItsEnd)
     // one player put up on a site the other player bought first, before its machine heard of
     // it, goes when the first placement arrives there: the built turret the next one on its
     // site replaces does not count.
-    const std::regex cBuilt("Turret DEV_SITE_TURRET built on ([a-z_]+)|(the turret there goes, paid back)");
+    const std::regex cBuilt("Turret DEV_[A-Z_]+ built on ([a-z_]+)|(the turret there goes, paid back)");
     const auto fSites = [&cBuilt](const std::string& log)
     {
         std::vector<std::string> sites;
@@ -382,10 +382,11 @@ TEST(GameCoop, AClientsTurretUpgradeIsMadeOnTheHostAndAnUnpaidOneIsRefused)
         // The client's first turret, as its own machine numbered it.
         std::smatch own;
         ASSERT_TRUE(std::regex_search(client.mErrors, own,
-                                      std::regex("Turret DEV_SITE_TURRET joins the replicated state: net id "
+                                      std::regex("Turret (DEV_[A-Z_]+) joins the replicated state: net id "
                                                  "(-?[0-9]+), tree 0 below 1 \\(authority\\)")));
-        const std::string turret = own[1];
-        const char* const risen = "Turret DEV_SITE_TURRET upgraded; its hit points: 200 of 200";
+        const std::string turret = own[2];
+        const std::string risenLine = "Turret " + own[1].str() + " upgraded; its hit points: 200 of 200";
+        const char* const risen = risenLine.c_str();
         if (!lying)
         {
             std::smatch made;
@@ -1242,10 +1243,11 @@ TEST(GameCoop, TheClientEndsWhenItsHostGoesAwayMidMatch)
 
 // A soldier is worth 2 here (the units table's destroy value at each difficulty, columns 11 to
 // 15): a kill by either seat's turrets or hero pays each of the two seats 1 on each machine, as
-// a kill pays the two players of one team on one machine; the sample truck's 50 pays each 25. A
-// bot spends 100 a turret from its 200 and the kills earn it too little for another, so each seat
-// ends with what its purchases left plus one for each soldier destroyed and 25 for the truck if
-// it was destroyed, the same on both machines.
+// a kill pays the two players of one team on one machine; the sample truck's 50 pays each 25. The
+// loadout keeps its first turret alone here (without the long gun's row): a bot spends 100 a
+// turret from its 200 and the kills earn it too little for another, so each seat ends with what
+// its purchases left plus one for each soldier destroyed and 25 for the truck if it was
+// destroyed, the same on both machines.
 TEST(GameCoop, KillMoneyReachesEachSeatAlikeOnBothMachines)
 {
     const int port = fFreeGamePort();
@@ -1253,12 +1255,15 @@ TEST(GameCoop, KillMoneyReachesEachSeatAlikeOnBothMachines)
     const std::string units = GameTests::fCompiledTableWithCells(
         "unitsshared.tab", "SOLDIER", {{11, "2"}, {12, "2"}, {13, "2"}, {14, "2"}, {15, "2"}});
     ASSERT_FALSE(units.empty());
+    const std::string loadout = GameTests::fCompiledTableWithoutRow("dev_hero.tab", "devLongGun");
+    ASSERT_FALSE(loadout.empty());
     const tGameTree hostTree;
     const tGameTree clientTree;
     for (const tGameTree* tree : {&hostTree, &clientTree})
     {
         fPrepareTree(*tree);
         tree->fWrite("datatables/unitsshared.tabb", units);
+        tree->fWrite("datatables/dev_hero.tabb", loadout);
         tree->fWrite("waves.ini", "Debug_Log_Flags_WaveList = 1\n");
     }
     const auto [host, client] = fHostAndJoin(port, hostTree, clientTree);
@@ -1670,7 +1675,8 @@ TEST(GameCoop, AClientsUnmadeBuildsAreEachRefusedOnTheHost)
                               {who, " sells the turret at (", "; refused: no turret stands there"});
     EXPECT_EQ(sold, 1);
     EXPECT_EQ(
-        GameTests::fLinesWith(host.mErrors, {who, " upgrades the turret at (", " on track ", "; refused: "}), 1);
+        GameTests::fLinesWith(host.mErrors, {who, " upgrades the turret at (", " on track ", "; refused: "}),
+        1);
     EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"refused"}), 4) << "each lie, and nothing else";
     EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"The other machine's player 1 upgrades turret "}), 0);
     // The host answers each refusal; the client made none of them, so nothing goes back there.
@@ -1689,14 +1695,14 @@ TEST(GameCoop, AClientsUnmadeBuildsAreEachRefusedOnTheHost)
         EXPECT_EQ(clientView.mTurretHitPoints.size(), hostView.mTurretHitPoints.size());
     }
     // The client's own turrets, as its machine numbered them, stand on the host.
-    static const std::regex cOwn("Turret [A-Z_()a-z]+ joins the replicated state: net id (-?[0-9]+), tree "
+    static const std::regex cOwn("Turret ([A-Z_()a-z]+) joins the replicated state: net id (-?[0-9]+), tree "
                                  "([0-9]+) below ([0-9]+) \\(authority\\)");
     int own = 0;
     for (std::sregex_iterator it(client.mErrors.begin(), client.mErrors.end(), cOwn), end; it != end; ++it)
     {
         ++own;
-        const std::string replica = "Turret DEV_SITE_TURRET joins the replicated state: net id " +
-                                    (*it)[1].str() + ", tree " + (*it)[2].str() + " below " + (*it)[3].str() +
+        const std::string replica = "Turret " + (*it)[1].str() + " joins the replicated state: net id " +
+                                    (*it)[2].str() + ", tree " + (*it)[3].str() + " below " + (*it)[4].str() +
                                     " (replica)";
         EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {replica.c_str()}), 1) << replica;
     }

@@ -53,13 +53,20 @@ constexpr double cTruckOffTheMiddle = 1.5;
 constexpr double cFastestTrip = 1.6 + (23.5 - 6.4) / 8.0;
 constexpr double cSlowestTrip = cFastestTrip + 1.5;
 
-// The road's build sites, where the level file puts them, and the reach of the turret the bot
-// buys for them, the dev rifle's 8 (its weapons row, columns 27 to 29).
+// The road's build sites, where the level file puts them, and the turrets the bot may buy for
+// them (the sample hero's loadout): their reach (their guns' weapons rows, columns 27 to 29) and
+// price: the turret's rifle 8 for 100, the long gun 12 for 150.
 const std::map<std::string, tFlat> cSites = {{"dev_site_south", {12.0, -6.0}},
                                              {"dev_site_bend", {10.0, 1.0}},
                                              {"dev_site_west", {4.0, 11.0}},
                                              {"dev_site", {5.0, -6.0}}};
-constexpr double cReach = 8.0;
+struct tKind
+{
+    double mReach;
+    int mPrice;
+};
+const std::map<std::string, tKind> cKinds = {{"DEV_SITE_TURRET", {8.0, 100}},
+                                             {"DEV_LONG_TURRET", {12.0, 150}}};
 constexpr double cStep = 1.0 / 60.0;
 
 double fOffTheRoad(const tFlat& at)
@@ -96,7 +103,14 @@ struct tRun
     std::string mErrors;
     std::vector<tStep> mSteps;
     // Each turret built on a site, with the level time of the last step logged before it.
-    std::vector<std::pair<std::string, double>> mBuilt;
+    struct tBuilt
+    {
+        std::string mSite;
+        std::string mUnit;
+        double mTime = 0.0;
+        bool operator==(const tBuilt&) const = default;
+    };
+    std::vector<tBuilt> mBuilt;
     std::vector<std::string> mHashes;
     // The step lines as logged, for the comparison of two runs.
     std::vector<std::string> mLines;
@@ -135,9 +149,9 @@ tRun fPlay(const std::vector<std::pair<std::string, std::string>>& files)
         else if (std::sscanf(line.c_str(), "Soldier %63s walks its path at %lf s: %lf %lf %lf", unit,
                              &step.mTime, &step.mAt.mX, &y, &step.mAt.mZ) != 5)
         {
-            if (std::sscanf(line.c_str(), "Turret DEV_SITE_TURRET built on %63[^;];", site) == 1)
+            if (std::sscanf(line.c_str(), "Turret %63s built on %63[^;];", unit, site) == 2)
             {
-                run.mBuilt.emplace_back(site, last);
+                run.mBuilt.push_back({site, unit, last});
             }
             else if (line.starts_with("State hash at "))
             {
@@ -224,9 +238,10 @@ TEST(GameDevRoad, TheTruckRoundsTheBendWithinTheRoadWithoutBackingUpAlikeInTwoRu
 // the reach of the turret it buys (at most a step apart: the step logs where a unit stands as
 // it moves, the bot sees it where it stands after), and never for a site no enemy has come
 // near: it waits for an enemy, not for its money. In the sample match the first turret goes up
-// as the first soldier leaves the generator, the second when an enemy nears the bend. Each
-// purchase leaves the level's 200 less 100 a turret, and more the kills before it paid (10 a
-// soldier, 50 the truck: the log's "Wave unit ... destroyed"). The second run buys alike.
+// as the first soldier leaves the generator, the others as enemies near the other sites; the
+// site before the crate lies beyond the rifle's reach of the road, within the long gun's. Each
+// purchase leaves the level's 200 less the turret's price, and more the kills before it paid (10
+// a soldier, 50 the truck: the log's "Wave unit ... destroyed"). The second run buys alike.
 TEST(GameDevRoad, TheBotBuysForASiteInTheStepTheFirstEnemyComesWithinReachAlikeInTwoRuns)
 {
     std::vector<tRun> runs;
@@ -235,35 +250,53 @@ TEST(GameDevRoad, TheBotBuysForASiteInTheStepTheFirstEnemyComesWithinReachAlikeI
         tRun run = fPlay({});
         EXPECT_EQ(run.mExitCode, 0) << run.mErrors;
         EXPECT_TRUE(run.mOutput.starts_with("won ")) << run.mOutput;
-        std::map<std::string, double> reached;
+        // When an enemy first came within each kind's reach of each site.
+        std::map<std::pair<std::string, std::string>, double> reached;
         for (const tStep& step : run.mSteps)
         {
             for (const auto& [name, site] : cSites)
             {
-                if (std::hypot(step.mAt.mX - site.mX, step.mAt.mZ - site.mZ) < cReach &&
-                    reached.count(name) == 0)
+                for (const auto& [unit, kind] : cKinds)
                 {
-                    reached[name] = step.mTime;
+                    if (std::hypot(step.mAt.mX - site.mX, step.mAt.mZ - site.mZ) < kind.mReach &&
+                        reached.count({name, unit}) == 0)
+                    {
+                        reached[{name, unit}] = step.mTime;
+                    }
                 }
             }
         }
         ASSERT_FALSE(run.mBuilt.empty()) << run.mErrors;
         EXPECT_GE(run.mBuilt.size(), 2u) << run.mErrors;
-        for (const auto& [name, time] : run.mBuilt)
+        for (const tRun::tBuilt& built : run.mBuilt)
         {
-            ASSERT_EQ(reached.count(name), 1u) << name << " built at " << time << " s with no enemy near";
-            EXPECT_NEAR(time, reached[name], cStep + 1e-3) << name;
+            ASSERT_EQ(cKinds.count(built.mUnit), 1u) << built.mUnit;
+            ASSERT_EQ(reached.count({built.mSite, built.mUnit}), 1u)
+                << built.mUnit << " built on " << built.mSite << " at " << built.mTime
+                << " s with no enemy near";
+            EXPECT_NEAR(built.mTime, (reached[{built.mSite, built.mUnit}]), cStep + 1e-3) << built.mSite;
         }
-        for (const auto& site : reached)
+        // Every site an enemy came within the rifle's reach of, the shorter, is built once.
+        for (const auto& [siteName, site] : cSites)
         {
-            EXPECT_EQ(std::count_if(run.mBuilt.begin(), run.mBuilt.end(),
-                                    [&site](const auto& built) { return built.first == site.first; }),
-                      1)
-                << site.first << " reached at " << site.second << " s";
+            const std::string name = siteName;
+            const auto count = std::count_if(run.mBuilt.begin(), run.mBuilt.end(),
+                                             [&](const tRun::tBuilt& built) { return built.mSite == name; });
+            EXPECT_LE(count, 1) << name;
+            if (reached.count({name, "DEV_SITE_TURRET"}) != 0)
+            {
+                EXPECT_EQ(count, 1) << name << " reached at " << reached[{name, "DEV_SITE_TURRET"}] << " s";
+            }
         }
-        EXPECT_EQ(run.mBuilt.front().first, "dev_site_south");
-        EXPECT_EQ(reached.count("dev_site"), 0u) << "the site before the crate lies off the road";
-        // 200 to start with, 100 a turret (the hero's loadout), the kills' pay in between.
+        EXPECT_EQ(run.mBuilt.front().mSite, "dev_site_south");
+        EXPECT_EQ(reached.count({"dev_site", "DEV_SITE_TURRET"}), 0u)
+            << "the site before the crate lies beyond the rifle's reach of the road";
+        EXPECT_EQ(reached.count({"dev_site", "DEV_LONG_TURRET"}), 1u) << "and within the long gun's";
+        EXPECT_EQ(std::count_if(run.mBuilt.begin(), run.mBuilt.end(),
+                                [](const tRun::tBuilt& built)
+                                { return built.mSite == "dev_site" && built.mUnit == "DEV_LONG_TURRET"; }),
+                  1)
+            << "the bot's long gun there";
         EXPECT_EQ(GameTests::fLinesWith(run.mErrors, {"built on dev_site_south; the players' money: 100"}),
                   1);
         int money = 200;
@@ -274,13 +307,17 @@ TEST(GameDevRoad, TheBotBuysForASiteInTheStepTheFirstEnemyComesWithinReachAlikeI
             money += line.starts_with("Wave unit SOLDIER destroyed")     ? 10
                      : line.starts_with("Wave unit DEV_TRUCK destroyed") ? 50
                                                                          : 0;
+            char unit[64] = {};
             int said = -1;
-            if (std::sscanf(line.c_str(), "Turret DEV_SITE_TURRET built on %*[^;]; the players' money: %d",
-                            &said) == 1)
+            if (std::sscanf(line.c_str(), "Turret %63s built on %*[^;]; the players' money: %d", unit,
+                            &said) == 2)
             {
-                money -= 100;
+                ASSERT_EQ(cKinds.count(unit), 1u) << line;
+                money -= cKinds.at(unit).mPrice;
                 ++purchases;
-                EXPECT_EQ(said, money) << line;
+                // The bot's purchase is forced: the money may go below 0, the line says 0.
+                EXPECT_EQ(said, std::max(money, 0)) << line;
+                money = std::max(money, 0);
             }
         }
         EXPECT_EQ(purchases, static_cast<int>(run.mBuilt.size()));

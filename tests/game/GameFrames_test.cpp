@@ -286,22 +286,22 @@ bool fOfMaterial(const tLevel& level, const tRgb& pixel, const tVec& texture, do
 }
 
 // The dev level with a player joined (who builds nothing), saved every half second at 640 x 360
-// until the match ends: the waves' sixteen soldiers (and the truck behind them) go down the road
+// until just past the match's end: the waves' sixteen soldiers (and the truck behind them) go down the road
 // unopposed and the tenth soldier to arrive takes the goal box's last 10 (the result line says
 // so). In the first frame 0.75 s
 // after the level runs (the camera has come to rest), each face below shows its lit colour
 // round where its middle projects (within 12 pixels: the camera's rest is close to the fixed
 // settings, not exact): the goal box's lid top, and its side and front towards the camera. In
 // some frame of the match the soldiers' red torsos show between the gate's spawn point and the
-// goal box, as they walk that road; in the last frame, saved as the match ends, they stand on
+// goal box, as they walk that road; in the last frame, saved as the match ended, they stand on
 // the road's last metres before the box, beside it (the box itself, tinted by their hits, not
 // counted). The HUD's goal-box bar follows the box's hit points down: the HUD's 1280 x 720
 // stage shows at half scale, its bar (#5ad25a over #5a1e1e) 236 stage pixels long from stage
 // x 36 at rows 116..128, scaled from its left end to the health of the players' team's box.
 // Each of the soldiers takes 10 of the box's 100 hit points, so in every frame the bar's green
 // is 11.8 display pixels times a whole number of tenths long: full in the first frame, never
-// longer than in a frame before, shorter at the end than in the middle of the match, and at
-// most a tenth long in the last.
+// longer than in a frame before, shorter at the end than in the middle of the match, and none
+// in the last, saved after the box fell.
 TEST(GameFrames, TheDevLevelsBodiesShowInTheirLitColoursWhereTheyStandAndWalk)
 {
     const tLevel level = fReadLevel();
@@ -317,6 +317,10 @@ TEST(GameFrames, TheDevLevelsBodiesShowInTheirLitColoursWhereTheyStandAndWalk)
     const tGameTree tree;
     fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
     tree.fWrite("join.ini", "Debug_Players_JoinWithoutInput = 1\n" + cCameraSettings);
+    // The run goes on half a second past the match's end (before the results screen comes), so
+    // that one saved frame shows the box fallen: the last arrivals may come within the last
+    // half second before the end, after the last frame saved before it.
+    tree.fWrite("after.ini", "Debug_Headless_FramesAfterTheEnd = 30\n");
     // The colours checked are the lit materials' as drawn: without the post effects (which leave
     // them as they are here, but take four fifths of a frame's drawing on the machine's software
     // renderer), a run to the match's end costs what a run of half of it did.
@@ -430,7 +434,7 @@ TEST(GameFrames, TheDevLevelsBodiesShowInTheirLitColoursWhereTheyStandAndWalk)
         EXPECT_LE(bars[i], bars[i - 1] + 1) << "frame " << i << " of the bars";
     }
     EXPECT_LT(bars.back(), bars[bars.size() / 2]) << "the bar went down over the match";
-    EXPECT_LE(bars.back(), 13) << "a tenth at most at the end";
+    EXPECT_EQ(bars.back(), 0) << "none once the box fell";
     ASSERT_TRUE(started) << result.mErrors;
     EXPECT_GE(most, 20) << "soldiers' torsos between " << walk.mLeft << "," << walk.mTop << " and "
                         << walk.mRight << "," << walk.mBottom;

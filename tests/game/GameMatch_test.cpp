@@ -184,14 +184,15 @@ TEST(GameMatch, TheDevTurretsFirstShotLeavesItsBarrelsMuzzle)
     EXPECT_LE(distance, 0.2) << parts[0];
 }
 
-// A bot that upgrades the turrets it placed and takes its first one over (the development
-// switches): its first turret's one upgrade (the sample hero's range track, its first track with
-// a step: reach, 60 of the 100 left after the buy) runs for the step's build time of 1 s, its
-// turret sunk (which a take-over waits for), then the turret takes the step (its hit points stay
-// the units-table row's 200), rises, and the bot takes it over. The upgrade's 1 s spans one whole
-// second of the level's time, or two where it began just before one. Each later turret is
-// upgraded too once the kills have paid for it (each upgrade the same one step, taken in the same
-// way). The match is still won.
+// A bot that upgrades the turrets it placed and takes one over (the development switches): its
+// first turret's one upgrade (the sample hero's range track, its first track with a step: reach,
+// 60 of the 100 left after the buy) runs for the step's build time of 1 s, its turret sunk, then
+// the turret takes the step (its hit points stay the units-table row's 200) and rises. The
+// upgrade's 1 s spans one whole second of the level's time, or two where it began just before
+// one. Each later turret, the rifle's or the long gun's, is upgraded too once the kills have paid
+// for it (each upgrade its range track's one step, taken in the same way; one begun as the match
+// ends does not finish). The bot takes over one turret, the first that stands when it looks. The
+// match is still won.
 TEST(GameMatch, ABotsTurretUpgradeEndsAfterItsBuildTimeWithTheStepsHitPointsAndItRises)
 {
     const tMatch match =
@@ -208,16 +209,15 @@ TEST(GameMatch, ABotsTurretUpgradeEndsAfterItsBuildTimeWithTheStepsHitPointsAndI
               match.mErrors.find("bot upgrades turret"))
         << "the first, with the 100 the first turret left\n"
         << match.mErrors;
-    EXPECT_EQ(GameTests::fLinesWith(match.mErrors, {"upgraded; its hit points"}), upgrades) << match.mErrors;
-    EXPECT_EQ(
-        GameTests::fLinesWith(match.mErrors, {"Turret DEV_SITE_TURRET upgraded; its hit points: 200 of 200"}),
-        upgrades)
+    const int finished = GameTests::fLinesWith(match.mErrors, {"upgraded; its hit points"});
+    EXPECT_GE(finished, 1) << match.mErrors;
+    EXPECT_LE(finished, upgrades) << match.mErrors;
+    EXPECT_EQ(GameTests::fLinesWith(match.mErrors, {"upgraded; its hit points: 200 of 200"}), finished)
         << match.mErrors;
     EXPECT_EQ(GameTests::fLinesWith(match.mErrors, {"bot takes over turret"}), 1) << match.mErrors;
     const std::size_t begun = match.mErrors.find("bot upgrades turret");
     const std::size_t ended = match.mErrors.find("Turret DEV_SITE_TURRET upgraded;");
-    const std::size_t taken = match.mErrors.find("bot takes over turret");
-    ASSERT_TRUE(begun < ended && ended < taken && taken != std::string::npos) << match.mErrors;
+    ASSERT_TRUE(begun < ended && ended != std::string::npos) << match.mErrors;
     const std::string during = match.mErrors.substr(begun, ended - begun);
     const int seconds = GameTests::fLinesWith(during, {"State hash at "});
     EXPECT_GE(seconds, 1) << during;

@@ -1032,7 +1032,8 @@ std::string fUnitsWithAWeakGoalBox()
 // end-game, its line saying none are left) and the match ends, lost, which ends the game with
 // status 0 and the result line. The second run
 // gives the same lines. The rifle reaches 1 metre here (columns 27 to 29), short of the road 3
-// metres off the build sites: the bot buys nothing, and the first soldier reaches the box.
+// metres off the build sites, and the loadout holds its turret alone (without the long gun's
+// row): the bot buys nothing, and the first soldier reaches the box.
 TEST(GameProgram, AGoalBoxFallingToTheWaveEndsTheMatchAndTheGameAlikeInTwoRuns)
 {
     std::vector<Ekr::u8> units;
@@ -1046,11 +1047,13 @@ TEST(GameProgram, AGoalBoxFallingToTheWaveEndsTheMatchAndTheGameAlikeInTwoRuns)
     for (int run = 0; run < 2; ++run)
     {
         const tGameTree tree;
-        const TestSupport::tChildResult result =
-            fRunSampleTree(tree, {{"datatables/unitsshared.tabb", std::string(units.begin(), units.end())},
-                                  {"datatables/weapons.tabb", std::string(weapons.begin(), weapons.end())},
-                                  {"waves.ini", "Debug_Log_Flags_WaveList = 1\n"},
-                                  cNoDrawingFile});
+        const TestSupport::tChildResult result = fRunSampleTree(
+            tree,
+            {{"datatables/unitsshared.tabb", std::string(units.begin(), units.end())},
+             {"datatables/weapons.tabb", std::string(weapons.begin(), weapons.end())},
+             {"datatables/dev_hero.tabb", GameTests::fCompiledTableWithoutRow("dev_hero.tab", "devLongGun")},
+             {"waves.ini", "Debug_Log_Flags_WaveList = 1\n"},
+             cNoDrawingFile});
         EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
         EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
         const std::vector<std::string> lines = fWaveLines(result.mErrors);

@@ -605,10 +605,15 @@ TEST(GameProving, TheDrainedJeepsImpactTextFloatsUpFromIt)
 // 11.8 a second squared (their height's change shrinks by 11.8 / 3600 a frame), land on the
 // ground (height 0), or on the other rider where the spread threw both one way (no higher than
 // a lying rider's body, 0.6 across), and stay there while the jeep lives. Six hits destroy the
-// jeep.
+// jeep. When the rifleman's first hit comes follows the game's random sequence, which the level
+// takes over from the front end, whose hero display spawns a model of each turret of the hero's
+// loadout: the run keeps the loadout to its first turret, for which the figures here were worked
+// (with a second one the hit came as the riders were still settling into their seats).
 TEST(GameProving, ARiddenJeepThatIsHitThrowsItsRidersOffAndTheyLand)
 {
-    const tRun run = fPlay();
+    const std::string loadout = GameTests::fCompiledTableWithoutRow("dev_hero.tab", "devLongGun");
+    ASSERT_FALSE(loadout.empty());
+    const tRun run = fPlay({{"datatables/dev_hero.tabb", loadout}});
     ASSERT_EQ(run.mExitCode, 0) << run.mErrors;
     const std::vector<tLine> hits = run.fAll("proving_rider_jeep hp ");
     ASSERT_GE(hits.size(), 2u) << run.mErrors;

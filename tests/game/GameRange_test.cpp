@@ -70,6 +70,11 @@ tRun fPlay()
     const tGameTree tree;
     fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
     tree.fWrite("nodraw.ini", GameTests::cNoDrawing);
+    // The level takes the game's random sequence over from the front end, whose hero display
+    // spawns a model of each turret of the hero's loadout: the runs keep the loadout to its first
+    // turret, for which the figures here were worked.
+    tree.fWrite("datatables/dev_hero.tabb",
+                GameTests::fCompiledTableWithoutRow("dev_hero.tab", "devLongGun"));
     // The frame limit is far beyond the level: its script ends the match.
     const TestSupport::tChildResult result = tree.fRunWith({"--headless", "--fast", "--level", "range_level"},
                                                            {"GAVROLT_HEADLESS_CLOSE_FRAMES=30000"});

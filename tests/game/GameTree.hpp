@@ -101,12 +101,33 @@ inline std::string fTableWithCells(const char* file, const std::string& row,
 
 // The compiled table (the bytes of its ".tabb") of a sample table source with cells of one row
 // replaced, as fTableWithCells gives it; empty, with a failure, when it does not compile.
-inline std::string fCompiledTableWithCells(const char* file, const std::string& row,
-                                           const std::vector<std::pair<std::size_t, std::string>>& cellsByColumn)
+inline std::string
+fCompiledTableWithCells(const char* file, const std::string& row,
+                        const std::vector<std::pair<std::size_t, std::string>>& cellsByColumn)
 {
     std::vector<Ekr::u8> image;
     std::string error;
     if (!Ekr::Tools::fCompileTableSource(fTableWithCells(file, row, cellsByColumn), image, error))
+    {
+        ADD_FAILURE() << file << ": " << error;
+        return std::string();
+    }
+    return std::string(image.begin(), image.end());
+}
+
+// The sample's table of the file without its row of the key, compiled; empty, after a failure
+// reported to the test, when it does not compile.
+inline std::string fCompiledTableWithoutRow(const char* file, const std::string& row)
+{
+    std::istringstream in(fTableWithCells(file, row, {}));
+    std::string text;
+    for (std::string line; std::getline(in, line);)
+    {
+        text += line.starts_with(row + " ") ? "" : line + "\n";
+    }
+    std::vector<Ekr::u8> image;
+    std::string error;
+    if (!Ekr::Tools::fCompileTableSource(text, image, error))
     {
         ADD_FAILURE() << file << ": " << error;
         return std::string();

@@ -61,6 +61,10 @@ constexpr double cReach = 8.0;
 // Its one upgrade, on its range track (datatables/dev_hero.tab), adds three eighths to the
 // rifle's reach (datatables/upgrades.tab, column 11): 11.
 constexpr double cUpgradedReach = cReach * 1.375;
+// The loadout's second turret, the long gun: its gun reaches 12 (datatables/weapons.tab,
+// DEV_LONG_GUN), and its one upgrade adds a quarter (datatables/upgrades.tab, dev_long_reach): 15.
+constexpr double cLongReach = 12.0;
+constexpr double cLongUpgradedReach = cLongReach * 1.25;
 
 // Each test on a display of its own, on a tree whose front end stays and whose player joins
 // without input, seen through the camera above; the person opens the ring of the road's first
@@ -120,16 +124,18 @@ int fPanelCells(const tFrame& frame, int top, int from, int to)
     return fCountIn(frame, cPanelLeft + 16 * from, top, cPanelLeft + 16 * to, top + 32, stroke);
 }
 
-// The person opens the site's ring with a click and reads it (the frame `ring`), buys its turret
-// with a click on the ring's choice, puts the pointer aside (the frame `away`: off the band, and far
-// enough from the window's edge not to scroll the view) and back on the
-// turret (the frame `hovered`, once the band has faded in: 60 frames).
+// The person opens the site's ring with a click and reads it (the frame `ring`), points at its
+// second choice and reads that (the frame `long`), buys its first turret with a click on the
+// ring's first choice, puts the pointer aside (the frame `away`: off the band, and far enough from
+// the window's edge not to scroll the view) and back on the turret (the frame `hovered`, once the
+// band has faded in: 60 frames).
 TEST_F(GameWindowRings, TheRingNamesItsOfferAndAHoveredTurretShowsItsReachOnTheGround)
 {
     const tGameTree& tree = mTree;
     const int siteX = mSiteX;
     const int siteY = mSiteY;
     fs::path ring;
+    fs::path longGun;
     fs::path away;
     fs::path hovered;
     const tWindowedDevLevel match = fPlayTheDevLevelInAWindow(
@@ -139,6 +145,10 @@ TEST_F(GameWindowRings, TheRingNamesItsOfferAndAHoveredTurretShowsItsReachOnTheG
             person.fClick();
             person.fWaitFrames(30);
             ring = fNewestFrame(person.fFolder());
+            // The second choice's box, at the ring's right: 96 right of the view's middle.
+            person.fMoveTo(640 + 96, 360);
+            person.fWaitFrames(30);
+            longGun = fNewestFrame(person.fFolder());
             fClickThePurchaseChoice(person, cWidth - 380, siteY);
             person.fWaitFrames(90);
             away = fNewestFrame(person.fFolder());
@@ -158,12 +168,16 @@ TEST_F(GameWindowRings, TheRingNamesItsOfferAndAHoveredTurretShowsItsReachOnTheG
     const int left = cPanelLeft;
     const int nameTop = cNameTop;
     const int rangeTop = cRangeTop;
-    const auto cells = [&](int top, int from, int to) { return fPanelCells(menu, top, from, to); };
+    const auto cellsOf = [](const tFrame& frame, int top, int from, int to)
+    { return fPanelCells(frame, top, from, to); };
+    const auto cells = [&](int top, int from, int to) { return cellsOf(menu, top, from, to); };
     EXPECT_GE(cells(nameTop, 0, 6), 60) << ring << ": the offer's name";
     EXPECT_EQ(cells(nameTop, 6, 17), 0) << ring << ": the offer's name is six letters";
     EXPECT_GE(cells(rangeTop, 8, 9), 6) << ring << ": the reach's unit";
     EXPECT_EQ(cells(rangeTop, 9, 17), 0) << ring << ": after the reach's unit";
-    EXPECT_EQ(fLinesWith(match.mResult.mErrors, {"Purchase menu: range 8"}), 1) << match.mResult.mErrors;
+    // The panel shows the first choice's reach as the ring opens and again once the pointer is
+    // back on that choice after the second's.
+    EXPECT_EQ(fLinesWith(match.mResult.mErrors, {"Purchase menu: range 8"}), 2) << match.mResult.mErrors;
     // The fourth row, in green, the reach its upgrade gives: "Upgraded 11 m", thirteen cells.
     const int upgradeTop = nameTop + 3 * 36;
     const auto green = [](const tRgb& pixel)
@@ -174,7 +188,7 @@ TEST_F(GameWindowRings, TheRingNamesItsOfferAndAHoveredTurretShowsItsReachOnTheG
         << ring << ": after the upgraded reach's unit";
     const std::string upgradedLine =
         "Purchase menu: range " + std::to_string(std::lround(cUpgradedReach)) + " upgraded";
-    EXPECT_EQ(fLinesWith(match.mResult.mErrors, {upgradedLine.c_str()}), 1) << match.mResult.mErrors;
+    EXPECT_EQ(fLinesWith(match.mResult.mErrors, {upgradedLine.c_str()}), 2) << match.mResult.mErrors;
     // The offer's icon, the turret's offer icon in datatables/unitsshared.tab
     // (gui/textures/units/dev_site_turret_g.png, 32 by 32: a light disc of radius 9 about (16, 20)
     // and a barrel 4 wide from row 4 to 16 on blue), fills the choice's 56 by 56 box at the ring's
@@ -194,21 +208,57 @@ TEST_F(GameWindowRings, TheRingNamesItsOfferAndAHoveredTurretShowsItsReachOnTheG
         {26, 10, false}, // the blue right of the barrel
         {27, 28, false}, // the blue under the disc's right
     }};
-    for (const tIconPoint& point : iconPoints)
+    // Each point of an icon whose box starts at (left, top): light or blue.
+    const auto fExpectIcon = [&](const auto& points, double boxLeft, double boxTop, const char* what)
     {
-        const long x = std::lround(612.0 + 1.75 * (point.mX + 0.5));
-        const long y = std::lround(236.0 + 1.75 * (point.mY + 0.5));
-        const double shown =
-            fBrightness(menu.fAt(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)));
-        if (point.mLight)
+        for (const tIconPoint& point : points)
         {
-            EXPECT_GE(shown, 150.0) << ring << ": the icon's turret at " << x << "," << y;
+            const long x = std::lround(boxLeft + 1.75 * (point.mX + 0.5));
+            const long y = std::lround(boxTop + 1.75 * (point.mY + 0.5));
+            const double shown =
+                fBrightness(menu.fAt(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)));
+            if (point.mLight)
+            {
+                EXPECT_GE(shown, 150.0) << ring << ": " << what << "'s turret at " << x << "," << y;
+            }
+            else
+            {
+                EXPECT_LE(shown, 110.0) << ring << ": " << what << "'s blue at " << x << "," << y;
+            }
         }
-        else
-        {
-            EXPECT_LE(shown, 110.0) << ring << ": the icon's blue at " << x << "," << y;
-        }
-    }
+    };
+    fExpectIcon(iconPoints, 612.0, 236.0, "the icon");
+
+    // The second choice's icon, the long gun's offer icon (gui/textures/units/dev_long_turret_g.png,
+    // 32 by 32: a light disc of radius 6 about (16, 24) under a barrel 2 wide, on blue), in its box
+    // at the ring's right, 96 right of the view's middle: an icon pixel (x, y) shows about
+    // 708 + 1.75 (x + 0.5), 332 + 1.75 (y + 0.5). The ring's white line runs down the box's middle:
+    // the points lie at least 10 off it. Two of the blue ones lie on the turret's larger disc.
+    const std::array<tIconPoint, 5> longIconPoints{{
+        {21, 24, true},  // the disc's right
+        {21, 23, true},  // the disc's right, higher
+        {8, 19, false},  // the blue left of the disc (the turret's disc there)
+        {24, 20, false}, // the blue right of the disc (the turret's disc there)
+        {26, 8, false},  // the blue right of the barrel
+    }};
+    fExpectIcon(longIconPoints, 708.0, 332.0, "the second icon");
+    // Pointed at, the second choice fills the panel: "Long gun" (four cells, a space, three), its
+    // reach "Range 12 m" (ten cells) and its upgraded reach "Upgraded 15 m" (thirteen).
+    tFrame pointed;
+    ASSERT_TRUE(fReadPngFrame(longGun, pointed, error)) << longGun << ": " << error;
+    EXPECT_GE(cellsOf(pointed, nameTop, 0, 4), 40) << longGun << ": \"Long\"";
+    EXPECT_EQ(cellsOf(pointed, nameTop, 4, 5), 0) << longGun << ": the space";
+    EXPECT_GE(cellsOf(pointed, nameTop, 5, 8), 30) << longGun << ": \"gun\"";
+    EXPECT_EQ(cellsOf(pointed, nameTop, 8, 17), 0) << longGun << ": the name is eight cells";
+    EXPECT_GE(cellsOf(pointed, rangeTop, 9, 10), 6) << longGun << ": the reach's unit";
+    EXPECT_EQ(cellsOf(pointed, rangeTop, 10, 17), 0) << longGun << ": after the reach's unit";
+    EXPECT_GE(fCountIn(pointed, left + 16 * 12, upgradeTop, left + 16 * 13, upgradeTop + 32, green), 6)
+        << longGun << ": the upgraded reach's unit";
+    const std::string longLine = "Purchase menu: range " + std::to_string(std::lround(cLongReach));
+    const std::string longUpgradedLine =
+        "Purchase menu: range " + std::to_string(std::lround(cLongUpgradedReach)) + " upgraded";
+    EXPECT_EQ(fLinesWith(match.mResult.mErrors, {longLine.c_str()}), 1) << match.mResult.mErrors;
+    EXPECT_EQ(fLinesWith(match.mResult.mErrors, {longUpgradedLine.c_str()}), 1) << match.mResult.mErrors;
 
     tFrame without;
     tFrame with;

@@ -4,7 +4,9 @@
 // the control goal for as long as the player holds it: the player's aim turns it and the
 // player's trigger fires it. Its motion map turns it toward its aim and kicks its barrel back
 // at each shot of the rifle, whose animated entity it is. Built on one of the level's sites, it
-// says so with the players' money after the buy, and each shot a player fires with it says so.
+// says so with the players' money after the buy, and each shot a player fires with it says so
+// (its lines name its unit id: "Turret DEV_SITE_TURRET built on ..."). The long gun
+// (levels/dev/dev_long_turret.nut) is this turret armed with another gun.
 // A player holding it zooms in through its rifle's scope while the aim button is held. An
 // upgrade bought for it runs for its step's build time while the turret lies sunk; then the
 // turret takes the step, rises and says so with its hit points.
@@ -128,7 +130,7 @@ class DevSiteTurretMotionMap extends Anim.MotionMap
         kick.Push(Stack())
         // A shot a player fires says so on the log; the turret's own shots do not.
         if (Logic().UnderUserControl)
-            LogOutput(cScriptLogGroup, "Turret DEV_SITE_TURRET fired by a player", false)
+            LogOutput(cScriptLogGroup, "Turret " + Logic().UnitID + " fired by a player", false)
     }
 }
 
@@ -153,20 +155,27 @@ class DevSiteTurretLogic extends TurretLogic
             local money = ""
             for (local i = 0; i < ::GameApp.PlayerCount(); ++i)
                 money += (i > 0 ? ", " : "") + ::GameApp.GetPlayer(i).Money()
-            LogOutput(cScriptLogGroup, "Turret DEV_SITE_TURRET built on " + site.GetName() + "; the players' money: " + money, false)
+            LogOutput(cScriptLogGroup, "Turret " + UnitID + " built on " + site.GetName() + "; the players' money: " + money, false)
         }
     }
 }
 
-function OnDevSiteTurretCreate(entity)
+// The turret of the unit id armed with the gun of the weapon id (the long gun's scene makes one
+// of its own through this).
+function MakeDevSiteTurret(entity, unitId, weaponId)
 {
     local logic = DevSiteTurretLogic()
-    logic.SetUnitID("DEV_SITE_TURRET")
+    logic.SetUnitID(unitId)
     logic.SetCountry("vardia")
     entity.Logic = logic
-    local rifle = logic.WeaponStation(0).Bank(0).AddWeapon("DEV_RIFLE", "")
-    rifle.SetAnimated(entity)
-    // Its rifle carries a scope: a player who holds it aims through the scene's scope anchor.
-    rifle.Overrides().EnableScope = 1
+    local gun = logic.WeaponStation(0).Bank(0).AddWeapon(weaponId, "")
+    gun.SetAnimated(entity)
+    // Its gun carries a scope: a player who holds it aims through the scene's scope anchor.
+    gun.Overrides().EnableScope = 1
     logic.MasterGoal = DevSiteTurretGoal()
+}
+
+function OnDevSiteTurretCreate(entity)
+{
+    MakeDevSiteTurret(entity, "DEV_SITE_TURRET", "DEV_RIFLE")
 }

@@ -40,9 +40,10 @@ Ekr::Math::tVec3f fDirection(const Ekr::Math::tVec3f& d)
 tWeapon* fFirstWeapon(tUnitLogic& hero)
 {
     tWeaponStation* const station = hero.fWeaponStationCount() != 0 ? hero.fWeaponStation(0) : nullptr;
-    tWeaponBank* const bank = station != nullptr && station->fBankCount() != 0 && station->fLastBankWithTarget() != -1
-                                  ? station->fBankPtr(0)
-                                  : nullptr;
+    tWeaponBank* const bank =
+        station != nullptr && station->fBankCount() != 0 && station->fLastBankWithTarget() != -1
+            ? station->fBankPtr(0)
+            : nullptr;
     return bank != nullptr && bank->fWeaponCount() != 0 ? &bank->fWeapon(0) : nullptr;
 }
 } // namespace
@@ -73,6 +74,16 @@ void tHeroBot::fActST(Ekr::f32)
         mHeroLogic->fSelectionEnabled())
     {
         fPlayerHost().fUseUnit(*player, *mHero);
+    }
+    // A unit under a player's control draws no more random targeting, so its triggers stay as
+    // the last draw before the take-over left them; a hero taken with them released would
+    // never search for a target again. The bot holds them while a player controls the hero, as
+    // a person holds the fire button.
+    for (Ekr::u32 i = 0; mHeroLogic != nullptr && mHeroLogic->fControllingPlayer() >= 0 &&
+                         i < mHeroLogic->fWeaponStationCount();
+         ++i)
+    {
+        mHeroLogic->fWeaponStation(i)->fSetTriggerHeld(true);
     }
     fUpdateTargets();
     fChooseMode();
@@ -221,8 +232,9 @@ Ekr::tEntity* fScriptHero(tHeroBot& bot)
 
 void tHeroBot::fExportScriptInterface(Ekr::tScriptVm& vm)
 {
-    vm.fRootTable().fBind("HeroBot",
-                          Ekr::tScriptDerivedClass<tHeroBot, tSimpleGoalLogic, Ekr::tScriptCountedAlloc<tHeroBot>>(vm.fVm())
-                              .fProp("Hero", &fScriptHero));
+    vm.fRootTable().fBind(
+        "HeroBot",
+        Ekr::tScriptDerivedClass<tHeroBot, tSimpleGoalLogic, Ekr::tScriptCountedAlloc<tHeroBot>>(vm.fVm())
+            .fProp("Hero", &fScriptHero));
 }
 } // namespace Gav

@@ -155,7 +155,8 @@ TEST_F(HeroBot, TheTargetListHoldsFiveKillersAndDropsTheDead)
 TEST_F(HeroBot, TheWeaponsNewTargetTakesTheFirstEntry)
 {
     const Ekr::tRefCounterPtr<tWeaponDesc> desc = tWeaponDesc::fCreate();
-    tWeapon* const weapon = mHero->fWeaponStation(0)->fEnsureBank(0)->fAddWeapon(*desc, Ekr::tStringPtr(""), false);
+    tWeapon* const weapon =
+        mHero->fWeaponStation(0)->fEnsureBank(0)->fAddWeapon(*desc, Ekr::tStringPtr(""), false);
     ASSERT_NE(weapon, nullptr);
     tCharacterLogic* const first = fEnemy(tVec3f(0.0f, 0.0f, 10.0f));
     weapon->fSetCurrentTarget(first);
@@ -178,6 +179,27 @@ TEST_F(HeroBot, TheWeaponsNewTargetTakesTheFirstEntry)
     mHero->fWeaponStation(0)->fClearBanks();
 }
 
+// The hero's random targeting draws stop once a player controls it, and a draw before that may
+// have released its triggers; the bot holds them while the hero is controlled, so that its
+// weapon searches. A hero nobody controls keeps what its own draws decided.
+TEST_F(HeroBot, TheBotHoldsTheTriggersOfTheHeroItsPlayerControls)
+{
+    const Ekr::tRefCounterPtr<tWeaponDesc> desc = tWeaponDesc::fCreate();
+    tWeapon* const weapon =
+        mHero->fWeaponStation(0)->fEnsureBank(0)->fAddWeapon(*desc, Ekr::tStringPtr(""), false);
+    ASSERT_NE(weapon, nullptr);
+    tVec2f move;
+    tVec2f look;
+    mHero->fWeaponStation(0)->fSetTriggerHeld(false);
+    fFrame(move, look);
+    EXPECT_FALSE(weapon->fWantsToFire()) << "nobody controls the hero";
+    mHero->fSetControllingPlayer(0);
+    fFrame(move, look);
+    EXPECT_TRUE(weapon->fWantsToFire()) << "its player controls it";
+    mHero->fSetControllingPlayer(-1);
+    mHero->fWeaponStation(0)->fClearBanks();
+}
+
 // Debug geometry that keeps the lines and axes it is given.
 class tRecordingDraw : public Ekr::tDebugDraw
 {
@@ -186,7 +208,10 @@ public:
     {
         mLines.push_back({from, to});
     }
-    void fAddAxes(const Ekr::Math::tMat3f& matrix, f32, f32) override { mAxes.push_back(matrix.fTranslation()); }
+    void fAddAxes(const Ekr::Math::tMat3f& matrix, f32, f32) override
+    {
+        mAxes.push_back(matrix.fTranslation());
+    }
     std::vector<std::pair<tVec3f, tVec3f>> mLines;
     std::vector<tVec3f> mAxes;
 };

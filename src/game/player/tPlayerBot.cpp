@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace Gav
 {
@@ -262,6 +263,14 @@ void tPlayerBot::fTick(f32 dt)
 {
     if (fWorld().fMatchDecided())
     {
+        // A plan the end cut short never builds: what its purchase took goes back, as a refused
+        // placement's does, so that the seat's money is what its turrets cost on every machine
+        // (the other machines never heard of the purchase, which only its placement tells).
+        mQueue.clear();
+        for (tPlayerBotSite& site : mSites)
+        {
+            mPlayer.fRefundPurchase(std::exchange(site.mPaidUnbuilt, 0));
+        }
         return;
     }
     // A level's script registers its build sites after the level's spawn, which made the bot:
@@ -465,6 +474,8 @@ void tPlayerBotSite::fUpdate(f32, tPlayerBot& bot)
     {
         bot.fNotePurchase(index, static_cast<u32>(best));
     }
+    mPaidUnbuilt = static_cast<s32>(std::min<Ekr::s64>(
+        INT32_MAX, static_cast<Ekr::s64>(mPaidUnbuilt) + std::max<s32>(chosen.mOption->mCost, 0)));
     mCurrent = chosen;
     bot.fQueueCommand(bot.fMakeReplacePlan(*this, static_cast<bool>(mTurret)));
 }
@@ -480,6 +491,16 @@ s32 tPlayerBotSite::fBestOption(tPlayerBot& bot)
         if (scored.mScore > best)
         {
             best = scored.mScore;
+            index = static_cast<s32>(i);
+        }
+    }
+    // The turret the site holds stays while nothing scores more: with a later slot reaching
+    // farther than an earlier one, a tie as every enemy came within both reaches would sell it
+    // for the earlier one, and an enemy between the two reaches buy it back, again and again.
+    for (u32 i = 0; index >= 0 && mCurrent.mOption && i < mOptions.size(); ++i)
+    {
+        if (mOptions[i].mOption == mCurrent.mOption && mOptions[i].mScore == best)
+        {
             index = static_cast<s32>(i);
         }
     }
@@ -527,6 +548,16 @@ s32 tPlayerBotSite::fScoreOption(const tPlayerBotOption& option, tPlayerBot& bot
 }
 
 bool tPlayerBotSite::fBuild(tPlayerBot& bot)
+{
+    const bool done = fBuildStep(bot);
+    if (done)
+    {
+        mPaidUnbuilt = 0;
+    }
+    return done;
+}
+
+bool tPlayerBotSite::fBuildStep(tPlayerBot& bot)
 {
     const tPlayerBotWorld& world = bot.fWorld();
     if (!world.fSiteOccupied(*mSite))

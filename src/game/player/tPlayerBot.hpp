@@ -209,6 +209,7 @@ struct tPlayerBotSite
     // The two steps of a plan; true when finished.
     bool fBuild(tPlayerBot& bot);
     bool fSell(tPlayerBot& bot);
+    bool fBuildStep(tPlayerBot& bot);
 
     Ekr::tRefCounterPtr<Ekr::tEntity> mSite;
     Ekr::Math::tVec3f mPosition;
@@ -222,6 +223,8 @@ struct tPlayerBotSite
     // The match's host refused a placement here: this machine misjudges what the seat may buy,
     // and the site buys nothing more.
     bool mRefused = false;
+    // What the purchases of the plans queued for the site took, until their builds are done.
+    Ekr::s32 mPaidUnbuilt = 0;
 };
 
 // Places the site's current option; sells the turret the bot placed on the site.

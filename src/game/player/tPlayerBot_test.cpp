@@ -326,6 +326,60 @@ TEST_F(PlayerBot, ABetterTurretReplacesTheOneStandingAfterItsSale)
     EXPECT_EQ(mWorld.mLog, (std::vector<std::string>{"hold site 0", "place 3 on site 0"}));
 }
 
+// The match ends while a replacement waits for the sold turret to leave the mount: the plan
+// never builds, and the 80 its purchase took goes back (1000 less the first turret's 300); the
+// sale stands. A second tick after the end gives back nothing more.
+TEST_F(PlayerBot, APlanTheMatchsEndCutsShortGivesItsPurchaseBack)
+{
+    mPlayer->fSetMoney(1000);
+    mWorld.mUnits = {{1, cInfantry, tVec3f(0.0f, 0.0f, 5.0f)}};
+    const tPlayerBotPtr bot(new tPlayerBot(*mPlayer));
+    bot->fTick(0.033f);
+    ASSERT_EQ(mWorld.mLog.back(), "place 1 on site 0");
+    mWorld.mLog.clear();
+    mWorld.mUnits.push_back({2, cVehicle, tVec3f(25.0f, 0.0f, 0.0f)});
+    bot->fTick(0.033f);
+    ASSERT_EQ(mWorld.mLog, (std::vector<std::string>{"hold site 0", "sell on site 0"}));
+    ASSERT_EQ(mPlayer->fMoney(), 620);
+    ASSERT_EQ(bot->fQueuedCommands(), 1u);
+
+    mWorld.mDecided = true;
+    mWorld.mOccupied.clear();
+    for (int tick = 0; tick < 2; ++tick)
+    {
+        bot->fTick(0.033f);
+        EXPECT_EQ(mPlayer->fMoney(), 700) << tick;
+        EXPECT_EQ(bot->fQueuedCommands(), 0u) << tick;
+        EXPECT_EQ(mWorld.mLog.size(), 2u) << "nothing placed after the end";
+    }
+}
+
+// A short gun in slot 0 and a longer one in slot 1, alike otherwise (the dev level's two
+// turrets). An enemy 10 from the site is in the long one's reach alone: it is bought. Come within
+// both reaches, both score 1: the site keeps its long gun, neither sold nor bought again, and
+// stays so as the enemy goes back out of the short one's reach.
+TEST_F(PlayerBot, ATieKeepsTheTurretTheSiteHolds)
+{
+    mWorld.mLoadouts.clear();
+    mWorld.mLoadouts[{0, 0}] = {{{8.0f, {{cInfantry, 1.0f}}}}, false, 100};
+    mWorld.mLoadouts[{0, 1}] = {{{12.0f, {{cInfantry, 1.0f}}}}, false, 150};
+    mWorld.mUnits = {{1, cInfantry, tVec3f(0.0f, 0.0f, 10.0f)}};
+    const tPlayerBotPtr bot(new tPlayerBot(*mPlayer));
+    bot->fTick(0.033f);
+    ASSERT_TRUE(bot->fSites()[0].mCurrent.mOption);
+    EXPECT_EQ(bot->fSites()[0].mCurrent.mOption->mSlot, 1);
+    EXPECT_FLOAT_EQ(fSpent(), 150.0f);
+    for (const f32 z : {5.0f, 5.0f, 10.0f})
+    {
+        std::get<2>(mWorld.mUnits[0]) = tVec3f(0.0f, 0.0f, z);
+        bot->fTick(0.033f);
+        EXPECT_EQ(bot->fSites()[0].mCurrent.mOption->mSlot, 1) << "at " << z;
+        EXPECT_EQ(bot->fSites()[0].mOptions[0].mScore, z < 8.0f ? 1 : 0) << "at " << z;
+    }
+    EXPECT_FLOAT_EQ(fSpent(), 150.0f) << "nothing sold or bought again";
+    EXPECT_EQ(mWorld.mLog, (std::vector<std::string>{"sites 0", "hold site 0", "place 1 on site 0"}));
+}
+
 // Plans wait in the queue: while a build cannot place (a refused placement) nothing behind it
 // runs; a refused sale is tried again every frame. While purchases are switched off nothing is
 // bought, and a site that lost its turret and bought nothing since finishes its queued build

@@ -75,18 +75,27 @@ tTurretLogic* fTurretAt(const tPositionKey& key)
     {
         return nullptr;
     }
+    // A turret sold or destroyed this frame leaves at the scene graph's next tick: it no longer
+    // stands there, so that a placement its player made once it was gone finds the site free
+    // however close behind the sale it comes.
+    const auto standing = [](tEntity* entity)
+    {
+        tTurretLogic* const turret = tTurretLogic::fFromEntity(entity);
+        const tSceneGraph* const graph = turret != nullptr ? entity->fSceneGraph() : nullptr;
+        return graph != nullptr && graph->fIsDeletePending(entity) ? nullptr : turret;
+    };
     // The site's logic knows a turret placed there this frame, which joins the scene (and the
     // platform's children) only at the scene graph's next tick.
     if (const tBuildSiteLogic* logic = tBuildSiteLogic::fOfPlatform(site))
     {
-        if (tTurretLogic* turret = tTurretLogic::fFromEntity(logic->fTurret()))
+        if (tTurretLogic* turret = standing(logic->fTurret()))
         {
             return turret;
         }
     }
     for (u32 i = 0; i < site->fChildCount(); ++i)
     {
-        if (tTurretLogic* turret = tTurretLogic::fFromEntity(site->fChild(i)))
+        if (tTurretLogic* turret = standing(site->fChild(i)))
         {
             return turret;
         }

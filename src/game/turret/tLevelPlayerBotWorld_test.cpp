@@ -832,6 +832,46 @@ TEST_F(LevelPlayerBot, APlacementReplayedInTheFrameOfOneHereFindsTheSiteTaken)
     }
 }
 
+// A client sold his turret and put another kind on its site; the host hears of both in one
+// frame (a lost datagram held the sale back until the placement went too) and checks them as
+// the client's machine made them: the sold gun, gone at the scene's next tick, no longer holds
+// the site, so the cannon stands there, his, the site's turret, and nothing is refused. His
+// money: 400 less the gun (100), plus its sell value, less the cannon (250).
+TEST_F(LevelPlayerBot, ASaleAndAPlacementOnItsSiteHeardInOneFrameLeaveThePlacedTurret)
+{
+    const tScopedRegistry registry;
+    const tPlayerActionNodePtr node(new tPlayerActionNode(1, false));
+    mPlayer->fSetActionNode(node);
+    mPlayer->fSetMoney(400);
+    Ekr::tEntity* platform = fSite(0, 0, tVec3f(30.0f, 0.0f, 7.0f));
+    TurretBuildActions::tReplayHandler replay = TurretBuildActions::fReplayHandler(*mPlayer, true);
+    int refusals = 0;
+    replay.fSetAnswer([&refusals](tPlayer&, Ekr::u32, const tPositionKey&) { ++refusals; });
+    tNetPlaceTurretPayload place;
+    place.mKey = {30, 7};
+    place.mTransform.fSetTranslation(tVec3f(30.0f, 0.0f, 7.0f));
+    place.mSelectionIndex = 0;
+    replay.fPlaceTurret(place);
+    mSceneGraph->fTick(1.0f / 60.0f);
+    tTurretLogic* const gun = fTurretOn(*platform);
+    ASSERT_NE(gun, nullptr);
+    ASSERT_EQ(gun->fUnitId(), tStringPtr("GUN"));
+    ASSERT_EQ(mPlayer->fMoney(), 300);
+    const s32 sellValue = Ekr::fTruncateSaturated<s32>(gun->fSellValue());
+
+    EXPECT_TRUE(replay.fSellTurret(place.mKey));
+    place.mSelectionIndex = 1;
+    replay.fPlaceTurret(place);
+    mSceneGraph->fTick(1.0f / 60.0f);
+    tTurretLogic* const cannon = fTurretOn(*platform);
+    ASSERT_NE(cannon, nullptr) << "the cannon stands where the sold gun stood";
+    EXPECT_EQ(cannon->fUnitId(), tStringPtr("CANNON"));
+    EXPECT_EQ(cannon->fOwnerPlayer(), mPlayer.fGetRawPtr());
+    EXPECT_EQ(tBuildSiteLogic::fFromEntity(platform)->fTurret(), cannon->fOwnerEntity());
+    EXPECT_EQ(refusals, 0);
+    EXPECT_EQ(mPlayer->fMoney(), 300 + sellValue - 250);
+}
+
 // Each hero the bot's player spawns gets a hero bot below the level's root that plays it for
 // the player (a second hero replaces the first one's bot); the killers of the player's team
 // reach it through the player.

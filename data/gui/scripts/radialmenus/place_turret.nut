@@ -1,13 +1,16 @@
 // The purchase menu of a build site: the ring of the hero's loadout turrets, drawn round the
-// centre of the player's view where the cursor places it. This sample ring has one choice, the
-// loadout's first turret, at the ring's top; every direction of a stick highlights it, and the
-// pointer does while it is over its icon (elsewhere nothing is highlighted: a click there picks
-// nothing, which closes the ring). The icon is the offered unit's offer icon from the units
-// table, drawn over a blue box (which shows alone for a unit without one). Its ghost shows on
-// the site as soon as the menu opens. Under the ring a panel names the offer, its price (red
-// while the player cannot pay it), the reach of its guns in metres, and what its next range
+// centre of the player's view where the cursor places it. Each turret of the loadout (up to
+// three) is a choice on the ring: the first at its top, the second at its right, the third at
+// its left. The stick's direction highlights the nearest choice (at rest it keeps the one
+// highlighted, the first as the menu opens), and the pointer a choice while it is over its icon
+// (elsewhere nothing is highlighted: a click there picks nothing, which closes the ring). An
+// icon is the offered unit's offer icon from the units table, drawn over a blue box (which
+// shows alone for a unit without one). The ghost of the first shows on the site as soon as the
+// menu opens, and the highlighted one's once a choice is highlighted. Under the ring a panel
+// names the highlighted offer (the first while none is), its price (red while the player cannot
+// pay it), the reach of the ghost's guns in metres from the frame it opens, and what its next range
 // upgrade would make of that reach (where it has one).
-// It sounds as it opens and closes, as its choice is first highlighted and as it is picked, and
+// It sounds as it opens and closes, as a choice is highlighted and as it is picked, and
 // as the purchase is paid, or fails for want of money. The log says as it opens and closes and
 // the reaches its panel shows ("Purchase menu: open", "... closed", "... range 8", "... range 11
 // upgraded").
@@ -26,6 +29,11 @@ const cPanelWidth = 288.0
 const cTextScale = 2.0
 const cRowHeight = 36.0
 const cBehind = 0.0001
+// The choices the ring has room for, and how far the stick must go to change the highlight.
+const cMaxChoices = 3
+const cLeastMagnitude = 0.5
+const cPi = 3.1415927
+const cTwoPi = 6.2831855
 
 class PlaceTurretMenu extends ::Gui.CanvasFrame
 {
@@ -36,14 +44,19 @@ class PlaceTurretMenu extends ::Gui.CanvasFrame
     // (it does so, without a sound, as it opens).
     highlighted = -1
     ghostShown = false
+    // The loadout's turrets the ring offers, the offer the panel shows and the ghost's slot.
+    offers = 1
+    shownOffer = -1
+    ghostSlot = 0
     // The reach the panel shows, -1 before it shows one, and the upgraded reach.
     shownRange = -1
     shownUpgrade = -1
     money = 0
     cost = 0
-    icon = null
-    iconPicture = null
-    iconFrame = null
+    // Per choice: its box, its icon over the box and the frame round both.
+    icons = null
+    pictures = null
+    frames = null
     nameText = null
     costText = null
     rangeText = null
@@ -61,21 +74,34 @@ class PlaceTurretMenu extends ::Gui.CanvasFrame
         local ring = ::Gui.LineList()
         ring.Circle(::Math.Vec3.Construct(0.0, 0.0, 0.0), cRingRadius, ::Math.Vec4.Construct(1.0, 1.0, 1.0, 1.0))
         AddChild(ring)
-        // The choice at the ring's top.
+        // The choices, shown for the offers there are once the cursor is known.
+        icons = []
+        pictures = []
+        frames = []
         local half = cIconSize * 0.5
-        iconFrame = ::Gui.ColoredQuad()
-        iconFrame.SetRect(::Math.Vec2.Construct(-half - 3.0, -cRingRadius - half - 3.0),
+        for (local i = 0; i < cMaxChoices; ++i)
+        {
+            local x = ChoiceX(i)
+            local y = ChoiceY(i)
+            local frame = ::Gui.ColoredQuad()
+            frame.SetRect(::Math.Vec2.Construct(x - half - 3.0, y - half - 3.0),
                           ::Math.Vec2.Construct(cIconSize + 6.0, cIconSize + 6.0))
-        iconFrame.SetRgba(1.0, 0.84, 0.35, 1.0)
-        iconFrame.SetZPos(cBehind)
-        AddChild(iconFrame)
-        icon = ::Gui.ColoredQuad()
-        icon.SetRect(::Math.Vec2.Construct(-half, -cRingRadius - half), ::Math.Vec2.Construct(cIconSize, cIconSize))
-        icon.SetRgba(0.16, 0.29, 0.42, 1.0)
-        AddChild(icon)
-        iconPicture = ::Gui.TexturedQuad()
-        iconPicture.Invisible = true
-        AddChild(iconPicture)
+            frame.SetRgba(1.0, 0.84, 0.35, 1.0)
+            frame.SetZPos(cBehind)
+            frame.Invisible = i > 0
+            AddChild(frame)
+            frames.push(frame)
+            local icon = ::Gui.ColoredQuad()
+            icon.SetRect(::Math.Vec2.Construct(x - half, y - half), ::Math.Vec2.Construct(cIconSize, cIconSize))
+            icon.SetRgba(0.16, 0.29, 0.42, 1.0)
+            icon.Invisible = i > 0
+            AddChild(icon)
+            icons.push(icon)
+            local picture = ::Gui.TexturedQuad()
+            picture.Invisible = true
+            AddChild(picture)
+            pictures.push(picture)
+        }
         local panel = ::Gui.ColoredQuad()
         panel.SetRect(::Math.Vec2.Construct(-cPanelWidth * 0.5, cPanelTop),
                       ::Math.Vec2.Construct(cPanelWidth, cRowHeight * 4.0 + 8.0))
@@ -97,31 +123,55 @@ class PlaceTurretMenu extends ::Gui.CanvasFrame
         AddChild(text)
         return text
     }
-    // The offer of the loadout's first slot, for the player the cursor plays for.
-    function ShowOffer()
+    // Where a choice's box stands about the ring's centre: the first at the top, the second at
+    // the right, the third at the left; and its direction, counter-clockwise from the right as
+    // the stick's.
+    function ChoiceX(i) { return i == 1 ? cRingRadius : (i == 2 ? -cRingRadius : 0.0) }
+    function ChoiceY(i) { return i == 0 ? -cRingRadius : 0.0 }
+    function ChoiceAngle(i) { return i == 1 ? 0.0 : (i == 2 ? cPi : cPi * 0.5) }
+    // The loadout's turrets, one choice each, up to the first slot without one.
+    function ShowOffers()
+    {
+        offers = 1
+        while (cursor != null && cursor.Player != null && offers < cMaxChoices &&
+               cursor.OfferUnitId(offers).len() > 0)
+            ++offers
+        for (local i = 0; i < cMaxChoices; ++i)
+        {
+            frames[i].Invisible = i >= offers
+            icons[i].Invisible = i >= offers
+            ShowIcon(i, i < offers && cursor != null ? cursor.OfferIconPath(i) : "")
+        }
+        shownOffer = -1
+        ShowOffer(0)
+    }
+    // The offer of a loadout slot, for the player the cursor plays for.
+    function ShowOffer(slot)
     {
         local player = cursor != null ? cursor.Player : null
-        if (player == null)
+        if (player == null || slot == shownOffer)
             return
-        local unit = cursor.OfferUnitId(0)
-        cost = cursor.OfferPrice(0)
+        shownOffer = slot
+        local unit = cursor.OfferUnitId(slot)
+        cost = cursor.OfferPrice(slot)
         nameText.BakeCString(unit.len() > 0 ? ::LocMgr.LocString(unit).ToCString() : "")
-        ShowIcon(cursor.OfferIconPath(0))
         costText.BakeCString(::LocMgr.LocString("Cost_NoFormat").ToCString() + " " +
                              ::LocString.ConstructMoneyString(cost.tostring()).ToCString())
         money = player.Money()
         TintCost()
     }
-    // The icon fills the choice's box, in front of its blue.
-    function ShowIcon(path)
+    // The icon fills its choice's box, in front of its blue.
+    function ShowIcon(i, path)
     {
-        iconPicture.Invisible = path.len() == 0
+        local picture = pictures[i]
+        picture.Invisible = path.len() == 0
         if (path.len() == 0)
             return
         local half = cIconSize * 0.5
-        iconPicture.SetTexture(path)
-        iconPicture.SetRect(::Math.Vec2.Construct(-half, -cRingRadius - half), ::Math.Vec2.Construct(cIconSize, cIconSize))
-        iconPicture.SetZPos(-cBehind)
+        picture.SetTexture(path)
+        picture.SetRect(::Math.Vec2.Construct(ChoiceX(i) - half, ChoiceY(i) - half),
+                        ::Math.Vec2.Construct(cIconSize, cIconSize))
+        picture.SetZPos(-cBehind)
     }
     // The reach of the ghost's guns, from their rows of the weapons table as the menu makes the
     // ghost: the rows show it as the menu opens, and again whenever it changes.
@@ -162,15 +212,17 @@ class PlaceTurretMenu extends ::Gui.CanvasFrame
     {
         cursor = rtsCursor
         siteSize = size
-        ShowOffer()
+        ShowOffers()
     }
     function FadeIn()
     {
         Invisible = false
         highlighted = -1
         ghostShown = false
+        ghostSlot = 0
         shownRange = -1
         shownUpgrade = -1
+        ShowOffer(0)
         MenuSound("Open")
         LogOutput(cScriptLogGroup, "Purchase menu: open", false)
     }
@@ -181,34 +233,74 @@ class PlaceTurretMenu extends ::Gui.CanvasFrame
         LogOutput(cScriptLogGroup, "Purchase menu: closed", false)
     }
     function SetVirtualViewport(isVirtual) { Disabled = isVirtual }
-    // Every direction highlights the one choice; a point does while it lies on the choice's
-    // icon, its frame included (the position is the pointer's on the HUD's 1280 x 720 stage).
-    function HighlightByAngle(angle, magnitude) { return Highlight(0) }
+    // The stick highlights the choice nearest its direction; at rest it keeps the highlighted
+    // one (the first while none is). A point highlights a choice while it lies on its icon, the
+    // frame included (the position is the pointer's on the HUD's 1280 x 720 stage).
+    function HighlightByAngle(angle, magnitude)
+    {
+        if (offers < 2 || magnitude < cLeastMagnitude)
+            return Highlight(highlighted >= 0 ? highlighted : 0)
+        local nearest = 0
+        local least = cTwoPi
+        for (local i = 0; i < offers; ++i)
+        {
+            local d = angle - ChoiceAngle(i)
+            while (d > cPi)
+                d -= cTwoPi
+            while (d < -cPi)
+                d += cTwoPi
+            d = d < 0.0 ? -d : d
+            if (d < least)
+            {
+                least = d
+                nearest = i
+            }
+        }
+        return Highlight(nearest)
+    }
     function HighlightByPosition(position, value)
     {
         local centre = GetWorldPosition()
         local reach = cIconSize * 0.5 + 3.0
-        local x = position.x - centre.x
-        local y = position.y - centre.y + cRingRadius
-        return Highlight(x >= -reach && x <= reach && y >= -reach && y <= reach ? 0 : -1)
+        local choice = -1
+        for (local i = 0; i < offers && choice < 0; ++i)
+        {
+            local x = position.x - centre.x - ChoiceX(i)
+            local y = position.y - centre.y - ChoiceY(i)
+            if (x >= -reach && x <= reach && y >= -reach && y <= reach)
+                choice = i
+        }
+        return Highlight(choice)
     }
+    // A highlighted choice shows its offer and, once the menu has shown a ghost, its own ghost.
     function Highlight(choice)
     {
         if (highlighted != choice && choice >= 0)
             MenuSound("Hover")
         highlighted = choice
-        iconFrame.SetRgba(1.0, 0.84, 0.35, choice >= 0 ? 1.0 : 0.35)
+        for (local i = 0; i < offers; ++i)
+            frames[i].SetRgba(1.0, 0.84, 0.35, i == choice ? 1.0 : 0.35)
+        if (choice >= 0)
+        {
+            ShowOffer(choice)
+            if (ghostShown && choice != ghostSlot && cursor != null && cursor.CreateGhostTurret(choice))
+                ghostSlot = choice
+        }
         ShowRange()
         return choice >= 0
     }
-    // The menu picks its choice as it opens, which shows the choice's ghost; each pick of the
-    // player's after that is the SELECT that buys it, which the player's money pays or not. A
-    // pick with nothing highlighted (the pointer off the icon) picks nothing.
+    // The menu picks its first choice as it opens, which shows that choice's ghost; each pick
+    // of the player's after that is the SELECT that buys the highlighted one, which the player's
+    // money pays or not. A pick with nothing highlighted (the pointer off the icons) picks
+    // nothing.
     function SelectActiveIcon()
     {
         if (cursor == null || (ghostShown && highlighted < 0))
             return false
-        local made = cursor.CreateGhostTurret(highlighted < 0 ? 0 : highlighted)
+        local slot = highlighted < 0 ? 0 : highlighted
+        local made = cursor.CreateGhostTurret(slot)
+        if (made)
+            ghostSlot = slot
         ShowRange()
         if (ghostShown)
             MenuSound(made && money >= cost ? "Select" : "Error")

@@ -136,18 +136,17 @@ f32 fStat(const tPlayer& player, const char* id)
 
 // The sample tree's scoring table evaluates what a player's match gives it: the dev level's
 // figures are 10 paid for a soldier and 50 for the truck (17 units, 10 off the goal box's 100
-// for each that arrives), 100 for a turret. Worked out from the table: defence 1000 x the
-// box's share (silver 900, gold 1000), aggression 20 a kill (silver 200, gold 300), profit 100
-// x the share of the earnings kept (silver from 0, gold 50); the overall medal sums the three
-// (silver 8, gold 9). A turret that lets the truck through (box 90, 16 kills, 160 earned, 100
-// spent): 900 + 320 + 37.5, medals 2 + 3 + 2 (bronze). With a second that keeps the box whole
-// (17 kills, 210 earned, 200 spent): 1000 + 340 + 100 x 10/210, 3 + 3 + 2 (silver), more for
-// all the second turret's price; with a dearer second (150), which keeps nothing of the 210 (250
-// spent): 1000 + 340 + 0, 3 + 3 + 2 (silver) all the same. One turret that keeps the box whole
-// (100 spent): 1000 + 340 +
-// 100 x 110/210, 3 + 3 + 3 (gold). Three turrets, the truck through (300 spent): 900 + 320 + 0,
-// bronze. A co-op seat that built and killed nothing while its partner kept the box whole
-// (the partner's kills paid it 160): 1000 + 0 + 100, 3 + 1 + 3: bronze, not silver.
+// for each that arrives), 100 for the quick turret and 150 for the long gun. Worked out from the table:
+// defence 1000 x the box's share (silver 900, gold 1000), aggression 20 a kill (silver 200, gold 300), profit
+// 100 x the share of the earnings kept (silver from 0, gold 50); the overall medal sums the three (silver 8,
+// gold 9). A turret that lets the truck through (box 90, 16 kills, 160 earned, 100 spent): 900 + 320 + 37.5,
+// medals 2 + 3 + 2 (bronze). With a second that keeps the box whole (17 kills, 210 earned, 200 spent): 1000 +
+// 340 + 100 x 10/210, 3 + 3 + 2 (silver), more for all the second turret's price; with a long gun second
+// (150), which keeps nothing of the 210 (250 spent): 1000 + 340 + 0, 3 + 3 + 2 (silver) all the same. One
+// turret that keeps the box whole (100 spent): 1000 + 340 + 100 x 110/210, 3 + 3 + 3 (gold). Three turrets,
+// the truck through (300 spent): 900 + 320 + 0, bronze. A co-op seat that built and killed nothing while its
+// partner kept the box whole (the partner's kills paid it 160): 1000 + 0 + 100, 3 + 1 + 3: bronze, not
+// silver.
 TEST(PlayerScoring, TheSampleScoringPaysForDefendingAndNotForHoarding)
 {
     std::ifstream source(std::string(GAV_SAMPLE_DATA_SOURCE) + "/datatables/scoring.tab");
