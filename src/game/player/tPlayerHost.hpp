@@ -349,6 +349,9 @@ public:
         at = Ekr::Math::tMat3f::cIdentity;
         return nullptr;
     }
+    // A delivered unit the match's host refused leaves the level; a vehicle's riders get out
+    // first, so that a hero inside stays.
+    virtual void fRemoveDeliveredUnit(tPlayer&, Ekr::tEntity& unit) const;
     // A delivered unit's arrival sound (empty for none), and the sound event posted on the audio
     // system's global source.
     virtual Ekr::tStringPtr fUnitArrivalSound(const Ekr::tStringPtr& /*unit*/,

@@ -2,6 +2,7 @@
 
 #include "game/player/tPlayerNodeLink.hpp"
 #include "game/player/tBarrageController.hpp"
+#include "game/player/tPlayerHost.hpp"
 
 #include "game/level/services/tLevelServices.hpp"
 #include "game/level/tBoughtWave.hpp"
@@ -240,7 +241,7 @@ bool tPlayer::tNodeLink::fTakeBackOwnUse(Ekr::u32 kind)
         {
             mPlayer.fClearHeroLink();
         }
-        unit->fDelete();
+        fPlayerHost().fRemoveDeliveredUnit(mPlayer, *unit);
     }
     if (box != nullptr)
     {

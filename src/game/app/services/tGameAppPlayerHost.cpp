@@ -36,6 +36,7 @@
 #include "game/level/data/tUnitTables.hpp"
 #include "game/turret/tTurretLogic.hpp"
 #include "game/vehicle/tBatteryChargerLogic.hpp"
+#include "game/vehicle/tVehicleLogic.hpp"
 #include "game/world/tBuildSiteLogic.hpp"
 #include "engine/script/tScriptFunction.hpp"
 #include "game/weapon/bank/tWeaponBank.hpp"
@@ -494,6 +495,14 @@ public:
         }
         at = used;
         return box;
+    }
+    void fRemoveDeliveredUnit(tPlayer&, Ekr::tEntity& unit) const override
+    {
+        if (tVehicleLogic* const vehicle = tVehicleLogic::fFromEntity(&unit))
+        {
+            vehicle->fEjectPlayers();
+        }
+        unit.fDelete();
     }
     tPlayer* fFirstOtherPlayer(const tPlayer* player) const override
     {
