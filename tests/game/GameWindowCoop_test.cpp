@@ -1862,6 +1862,9 @@ GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(GameWindowCoopFrames);
 // falls), and the results screen's "Front end" (gui/flash/endgameroot.swfml's button "leave"),
 // clicked once it lights, loads the front end (its row 1, the one a person comes back to), which
 // the window then shows with its "Co-op" button; the window closed, the program ends with status 0.
+// The screen offers no "Play again" (its button "retry" is not drawn beside "Front end"), and a
+// click where it would be starts nothing: the level would load on this machine alone while the
+// host stays on its results. The dev level is loaded once only.
 TEST_F(GameWindowCoop, TheResultsScreensFrontEndTakesACoopPlayerBackToTheFrontEnd)
 {
     const GameTests::tXvfb& xvfb = fXvfb();
@@ -1948,6 +1951,18 @@ TEST_F(GameWindowCoop, TheResultsScreensFrontEndTakesACoopPlayerBackToTheFrontEn
             {
                 return;
             }
+            const GameTests::tMovieObject& retry = results.at("retry");
+            reached = "the co-op client's results offer \"Play again\"";
+            if (GameTests::fShowsButtonIn(GameTests::fNewestFrame(folder), fit, retry, retry.mUp) ||
+                GameTests::fShowsButtonIn(GameTests::fNewestFrame(folder), fit, retry, retry.mOver))
+            {
+                return;
+            }
+            at.fMoveTo(fit.fX(retry.mX + retry.mWidth / 2.0), fit.fY(retry.mY + retry.mHeight / 2.0));
+            at.fWaitFrames(30);
+            at.fClick();
+            // A level requested here would fade the results away within a second of its frames.
+            at.fWaitFrames(90);
             reached = "\"Front end\" never lit under the pointer";
             if (!GameTests::fClickOnceLit(at, fit, leave))
             {
@@ -1983,5 +1998,6 @@ TEST_F(GameWindowCoop, TheResultsScreensFrontEndTakesACoopPlayerBackToTheFrontEn
     EXPECT_EQ(host.fExitCode(), 0);
     EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"Co-op client: the match runs"}), 1);
     EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {cBackInTheFrontEnd.c_str()}), 1);
+    EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"Level levels\\dev\\dev.ekrml (map type 5, row 0) running"}), 1);
 }
 } // namespace

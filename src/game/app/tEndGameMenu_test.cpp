@@ -71,6 +71,9 @@ TEST(tEndGameMenu, TheStoreHoldsOneForALevelAndTheMovieCallsItsActions)
               std::string::npos);
     EXPECT_FALSE(app.fLevelSwitchPending()) << "a refused request calls nothing";
     app.fSetCurrentLevelLoadInfo(level);
+    ASSERT_TRUE(store.fRequest(menuObject, "CanReloadLevel", tDataStoreResult::cInt, {}, result));
+    EXPECT_EQ(result.mInt, 1);
+    EXPECT_FALSE(app.fLevelSwitchPending()) << "asking loads nothing";
     result.mInt = 7;
     ASSERT_TRUE(store.fRequest(menuObject, "ReloadLevel", tDataStoreResult::cInt, {}, result));
     EXPECT_EQ(result.mInt, 0);
@@ -82,7 +85,9 @@ TEST(tEndGameMenu, TheStoreHoldsOneForALevelAndTheMovieCallsItsActions)
     EXPECT_EQ(result.mObject.mInstance, nullptr);
 }
 
-// "ReloadLevel" plays a single-player, co-op or customised match again, never another; "ExitGame"
+// "ReloadLevel" plays a single-player, co-op or customised match of this machine's own again, never
+// another (a networked match's level would load here alone), and the results offer it
+// ("CanReloadLevel") only then; "ExitGame"
 // tells the level the player leaves and goes back to the front end, also from a co-op match
 // while the network manager has no session to leave.
 TEST(tEndGameMenu, ReloadAndExitFollowTheGameMode)
@@ -98,13 +103,15 @@ TEST(tEndGameMenu, ReloadAndExitFollowTheGameMode)
         {tGameMode::cVersus, false},
         {tGameMode::cVersus | tGameMode::cCustomise, true},
         {tGameMode::cNetworked, false},
-        {tGameMode::cCoOp | tGameMode::cNetworked, true},
+        {tGameMode::cCoOp | tGameMode::cNetworked, false},
+        {tGameMode::cVersus | tGameMode::cCustomise | tGameMode::cNetworked, false},
     };
     for (const tCase& c : cases)
     {
         tGameApp app;
         app.fSetCurrentLevelLoadInfo(fLevel(c.mFlags));
         tEndGameMenu menu;
+        EXPECT_EQ(tEndGameMenu::fOffersReload(), c.mReloads) << "flags " << int(c.mFlags);
         EXPECT_EQ(menu.fReloadLevel(), 0);
         EXPECT_EQ(app.fLevelSwitchPending(), c.mReloads) << "flags " << int(c.mFlags);
         if (c.mReloads)

@@ -35,22 +35,36 @@ class tActionHost final : public tPlayerHost
 public:
     tGameMode fGameMode() const override { return mMode; }
     const Ekr::lip::tDataTableFile* fHeroDataFile(const tPlayer&) const override { return mHeroFile; }
-    void fFireTutorialEvent(const tTutorialEvent& event) const override { mTutorial.push_back(event.mEventId); }
+    void fFireTutorialEvent(const tTutorialEvent& event) const override
+    {
+        mTutorial.push_back(event.mEventId);
+    }
     Ekr::tFilePathPtr fUnitScenePath(const tStringPtr& unit, const tStringPtr&) const override
     {
         return Ekr::tFilePathPtr(std::string(unit.fView()) + ".ekrml");
     }
-    bool fDeliverUnit(tPlayer&, const Ekr::tFilePathPtr& box, const Ekr::tFilePathPtr& unit, Ekr::Math::tMat3f& at,
-                      const tStringPtr&) const override
+    // Each box, and each unit a box's script spawns for the player, a child of the level's root.
+    Ekr::tEntity* fDeliverUnit(tPlayer&, const Ekr::tFilePathPtr& box, const Ekr::tFilePathPtr& unit,
+                               Ekr::Math::tMat3f& at, const tStringPtr&) const override
     {
         mDeliveries.push_back(std::string(box.fView()) + ">" + std::string(unit.fView()) + " at " +
                               std::to_string(static_cast<int>(at.fTranslation().x)));
-        return true;
+        return fLevelChild(mBoxes);
+    }
+    Ekr::tEntity* fSpawnLevelChild(const Ekr::tFilePathPtr&) const override { return fLevelChild(mUnits); }
+    // Each held here too, so that the test reads one the level let go.
+    Ekr::tEntity* fLevelChild(std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>>& made) const
+    {
+        Ekr::tEntity* const child = new Ekr::tEntity();
+        made.emplace_back(child);
+        mLevelRoot->fAttachChild(child);
+        return child;
     }
     // Boss spawn points of team 0 at x = 40 for the units named in the set.
     bool fBossSpawnPoint(const tStringPtr& unit, Ekr::s32 team, Ekr::Math::tMat3f& at) const override
     {
-        if (team != 0 || std::find(mBossPoints.begin(), mBossPoints.end(), std::string(unit.fView())) == mBossPoints.end())
+        if (team != 0 ||
+            std::find(mBossPoints.begin(), mBossPoints.end(), std::string(unit.fView())) == mBossPoints.end())
         {
             return false;
         }
@@ -73,8 +87,9 @@ public:
     tStringPtr fUnitArrivalSound(const tStringPtr& unit, const tStringPtr&) const override
     {
         const std::string name(unit.fView());
-        return std::find(mSounding.begin(), mSounding.end(), name) != mSounding.end() ? tStringPtr("Arrive_" + name)
-                                                                                       : tStringPtr();
+        return std::find(mSounding.begin(), mSounding.end(), name) != mSounding.end()
+                   ? tStringPtr("Arrive_" + name)
+                   : tStringPtr();
     }
     void fPostGlobalSound(const tStringPtr& event) const override { mSounds.emplace_back(event.fView()); }
     tGameMode mMode;
@@ -85,6 +100,9 @@ public:
     const Ekr::lip::tDataTableFile* mHeroFile = nullptr;
     mutable std::vector<Ekr::s32> mTutorial;
     mutable std::vector<std::string> mDeliveries;
+    const Ekr::tRefCounterPtr<Ekr::tEntity> mLevelRoot{new Ekr::tEntity()};
+    mutable std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mBoxes;
+    mutable std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mUnits;
 };
 
 // The multiplier switch and the cheat are off unless a test turns them on.
@@ -506,6 +524,58 @@ TEST_F(PlayerActionBar, TheHostChecksEachUseTheSeatsMachineTellsOfAgainstItsMete
     EXPECT_EQ(meter.fPoints(), 7u);
     EXPECT_FALSE(mPlayer->fTakeBackActionUse(8)) << "once";
     EXPECT_EQ(meter.fPoints(), 7u);
+    mPlayer->fSetActionNode({});
+}
+
+// The host refused a delivery this machine made: its points come back, its box goes from the
+// level with the unit in it, or, once the box let the unit out to the player (its script's
+// "SpawnSelectableUnit" of the scene it carries), the unit goes. A unit of another scene that
+// came meanwhile stays, and so does what a delivery the host let through brought.
+TEST_F(PlayerActionBar, ARefusedDeliveryTakesItsBoxAndTheUnitItBroughtAway)
+{
+    mPlayer->fBuildActionBar();
+    tActionMeter& meter = mPlayer->fActionMeter();
+    const tPlayerActionNodePtr own(new tPlayerActionNode(0, true));
+    mPlayer->fSetActionNode(own);
+    const Ekr::tFilePathPtr jeep("jeep.ekrml");
+    const Ekr::tEntity& root = *mHost.mLevelRoot;
+    const auto inLevel = [&](const Ekr::tEntity* child) { return child->fParent() == &root; };
+    const auto callVehicle = [&]
+    {
+        meter.fSetPoints(7);
+        mPlayer->fGetAction(0).fUse();
+        EXPECT_EQ(meter.fPoints(), 0u);
+        return mHost.mBoxes.back().fGetRawPtr();
+    };
+
+    // Refused while its box is on its way.
+    Ekr::tEntity* const falling = callVehicle();
+    ASSERT_TRUE(inLevel(falling));
+    EXPECT_TRUE(mPlayer->fTakeBackActionUse(3));
+    EXPECT_EQ(meter.fPoints(), 7u);
+    EXPECT_FALSE(inLevel(falling));
+
+    // Refused once the box let its jeep out; a unit of another scene came between.
+    Ekr::tEntity* const landed = callVehicle();
+    Ekr::tEntity* const other = mPlayer->fSpawnSelectableUnit(Ekr::tFilePathPtr("truck.ekrml"));
+    Ekr::tEntity* const delivered = mPlayer->fSpawnSelectableUnit(jeep);
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(delivered, nullptr);
+    EXPECT_TRUE(mPlayer->fTakeBackActionUse(3));
+    EXPECT_EQ(meter.fPoints(), 7u);
+    EXPECT_FALSE(inLevel(delivered));
+    EXPECT_FALSE(inLevel(landed));
+    EXPECT_TRUE(inLevel(other));
+
+    // Two jeeps called in, then one let out: the first box's, which landed first. The host
+    // refuses the newer call, whose box is still falling; the jeep out is not that call's.
+    Ekr::tEntity* const first = callVehicle();
+    Ekr::tEntity* const second = callVehicle();
+    Ekr::tEntity* const firstJeep = mPlayer->fSpawnSelectableUnit(jeep);
+    EXPECT_TRUE(mPlayer->fTakeBackActionUse(3));
+    EXPECT_TRUE(inLevel(first));
+    EXPECT_TRUE(inLevel(firstJeep));
+    EXPECT_FALSE(inLevel(second));
     mPlayer->fSetActionNode({});
 }
 } // namespace

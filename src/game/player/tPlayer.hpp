@@ -518,11 +518,16 @@ public:
     // nothing and is answered. The answer reaches the player's machine with the record's kind.
     using tActionUseAnswer = std::function<void(tPlayer& player, Ekr::u32 kind)>;
     void fCheckActionUses(tActionUseAnswer answer);
-    // This machine's own player used the bar (the record's kind) and spent the points.
-    void fNoteActionUse(Ekr::u32 kind, Ekr::u32 points);
+    // This machine's own player used the bar (the record's kind) and spent the points; a
+    // delivery names the box it dropped and the scene of the unit in it.
+    void fNoteActionUse(Ekr::u32 kind, Ekr::u32 points, Ekr::tEntity* box = nullptr,
+                        const Ekr::tFilePathPtr& unitPath = Ekr::tFilePathPtr());
+    // A unit of that scene came to this machine's own player (a landed box lets its contents
+    // out through "SpawnSelectableUnit"): the unit of a delivery waiting for it.
+    void fNoteDeliveredUnit(const Ekr::tFilePathPtr& unitPath, Ekr::tEntity& unit);
     // The host refused this machine's own use of that kind: the newest of them goes back (its
-    // points back in the meter, a barrage given by it taken away); a line says what went back.
-    // True when one was noted.
+    // points back in the meter, a barrage given by it taken away, a delivery's box and the unit
+    // it brought removed); a line says what went back. True when one was noted.
     bool fTakeBackActionUse(Ekr::u32 kind);
     tActionMenuController& fActionMenu() noexcept { return mActionMenu; }
     // Every frame of a local player in a level: the action menu follows its user's input.

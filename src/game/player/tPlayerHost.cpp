@@ -48,6 +48,11 @@ void tPlayerHost::fFireTutorialEvent(const tTutorialEvent& event) const
     tTutorialEvent::fFire(event);
 }
 
+void tPlayerHost::fRemoveDeliveredUnit(tPlayer&, Ekr::tEntity& unit) const
+{
+    unit.fDelete();
+}
+
 void tPlayerHost::fPostGlobalSound(const Ekr::tStringPtr& event) const
 {
     const Ekr::tRefCounterPtr<Ekr::tAudioSystem>& audio = Ekr::tAudioSystem::fInstance();

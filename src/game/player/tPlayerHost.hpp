@@ -329,8 +329,9 @@ public:
     // The action bar: the icon of a vehicle of the country, a unit's scene file for the country,
     // and the drop of a delivery box carrying the unit (started from the unit-path start name
     // when one is given). The box lands at the transform, or, for the identity, near the
-    // player's side of the level; the transform becomes the one the box took. False, with the
-    // identity, when no box came or the box lacks one of its script methods.
+    // player's side of the level; the transform becomes the one the box took. The box that
+    // carries the unit; null, with the identity, when no box came or the box lacks one of its
+    // script methods.
     virtual Ekr::tFilePathPtr fVehicleIcon(const Ekr::tStringPtr& /*vehicle*/,
                                            const Ekr::tStringPtr& /*country*/) const
     {
@@ -341,12 +342,16 @@ public:
     {
         return {};
     }
-    virtual bool fDeliverUnit(tPlayer&, const Ekr::tFilePathPtr& /*box*/, const Ekr::tFilePathPtr& /*unit*/,
-                              Ekr::Math::tMat3f& at, const Ekr::tStringPtr& /*startName*/) const
+    virtual Ekr::tEntity* fDeliverUnit(tPlayer&, const Ekr::tFilePathPtr& /*box*/,
+                                       const Ekr::tFilePathPtr& /*unit*/, Ekr::Math::tMat3f& at,
+                                       const Ekr::tStringPtr& /*startName*/) const
     {
         at = Ekr::Math::tMat3f::cIdentity;
-        return false;
+        return nullptr;
     }
+    // A delivered unit the match's host refused leaves the level; a vehicle's riders get out
+    // first, so that a hero inside stays.
+    virtual void fRemoveDeliveredUnit(tPlayer&, Ekr::tEntity& unit) const;
     // A delivered unit's arrival sound (empty for none), and the sound event posted on the audio
     // system's global source.
     virtual Ekr::tStringPtr fUnitArrivalSound(const Ekr::tStringPtr& /*unit*/,

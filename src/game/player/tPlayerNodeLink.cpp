@@ -2,6 +2,7 @@
 
 #include "game/player/tPlayerNodeLink.hpp"
 #include "game/player/tBarrageController.hpp"
+#include "game/player/tPlayerHost.hpp"
 
 #include "game/level/services/tLevelServices.hpp"
 #include "game/level/tBoughtWave.hpp"
@@ -181,12 +182,33 @@ void tPlayer::tNodeLink::fRefuse(const tUse& use, const char* why, Ekr::f32 wait
     mAnswer(mPlayer, use.mKind);
 }
 
-void tPlayer::tNodeLink::fNoteOwnUse(Ekr::u32 kind, Ekr::u32 points)
+void tPlayer::tNodeLink::fNoteOwnUse(Ekr::u32 kind, Ekr::u32 points, Ekr::tEntity* box,
+                                     const Ekr::tFilePathPtr& unitPath)
 {
-    mOwnUses.push_back(tOwnUse{kind, points});
+    tOwnUse& use = mOwnUses.emplace_back();
+    use.mKind = kind;
+    use.mPoints = points;
+    use.mBox.fReset(box);
+    use.mDropped = box != nullptr;
+    use.mUnitPath = box != nullptr ? unitPath : Ekr::tFilePathPtr();
     if (mOwnUses.size() > cOwnUsesKept)
     {
         mOwnUses.pop_front();
+    }
+}
+
+void tPlayer::tNodeLink::fNoteDeliveredUnit(const Ekr::tFilePathPtr& unitPath, Ekr::tEntity& unit)
+{
+    // The oldest delivery of that scene still waiting for its unit: boxes land in the order
+    // they were called in.
+    const auto use =
+        std::find_if(mOwnUses.begin(), mOwnUses.end(),
+                     [&](const tOwnUse& made)
+                     { return !made.mUnitCame && !made.mUnitPath.fEmpty() && made.mUnitPath == unitPath; });
+    if (use != mOwnUses.end())
+    {
+        use->mUnitCame = true;
+        use->mUnit.fReset(&unit);
     }
 }
 
@@ -205,8 +227,26 @@ bool tPlayer::tNodeLink::fTakeBackOwnUse(Ekr::u32 kind)
         return false;
     }
     const Ekr::u32 points = made->mPoints;
+    // The delivery's box goes with the unit it carries; the unit it let out goes too (off
+    // the player first where it is his hero). A use without a box delivered nothing here.
+    Ekr::tEntity* const box = made->mBox.fGetEntity();
+    Ekr::tEntity* const unit = made->mUnit.fGetEntity();
+    const bool dropped = made->mDropped;
+    const bool unitCame = made->mUnitCame;
     mOwnUses.erase(std::next(made).base());
     mPlayer.fActionMeter().fGiveBack(points);
+    if (unit != nullptr)
+    {
+        if (mPlayer.fHeroUnit() == unit)
+        {
+            mPlayer.fClearHeroLink();
+        }
+        fPlayerHost().fRemoveDeliveredUnit(mPlayer, *unit);
+    }
+    if (box != nullptr)
+    {
+        box->fDelete();
+    }
     tBarrageController* const barrages = mPlayer.fBarrageControllerPtr();
     const bool barrageGone =
         kind == tBarragePurchaseAction::cActionKind && barrages != nullptr && barrages->fTakeBack();
@@ -214,9 +254,13 @@ bool tPlayer::tNodeLink::fTakeBackOwnUse(Ekr::u32 kind)
                    "The host refused this machine's call of its %s: its %u points go back (meter %u)%s.\n",
                    what, static_cast<unsigned>(points),
                    static_cast<unsigned>(mPlayer.fActionMeter().fPoints()),
-                   kind != tBarragePurchaseAction::cActionKind ? ", the unit it delivered stays"
-                   : barrageGone                               ? ", the barrage goes"
-                                                               : ", the barrage had ended");
+                   kind == tBarragePurchaseAction::cActionKind
+                       ? (barrageGone ? ", the barrage goes" : ", the barrage had ended")
+                   : !dropped        ? ", it delivered nothing here"
+                   : unit != nullptr ? ", the unit it delivered goes"
+                   : unitCame        ? ", the unit it delivered had gone"
+                   : box != nullptr  ? ", its box goes with the unit in it"
+                                     : ", its box had gone");
     return true;
 }
 
@@ -229,11 +273,20 @@ void tPlayer::fCheckActionUses(tActionUseAnswer answer)
     mNodeLink->fCheck(std::move(answer));
 }
 
-void tPlayer::fNoteActionUse(Ekr::u32 kind, Ekr::u32 points)
+void tPlayer::fNoteActionUse(Ekr::u32 kind, Ekr::u32 points, Ekr::tEntity* box,
+                             const Ekr::tFilePathPtr& unitPath)
 {
     if (mNodeLink && mActionNode && mActionNode->fIsLocal())
     {
-        mNodeLink->fNoteOwnUse(kind, points);
+        mNodeLink->fNoteOwnUse(kind, points, box, unitPath);
+    }
+}
+
+void tPlayer::fNoteDeliveredUnit(const Ekr::tFilePathPtr& unitPath, Ekr::tEntity& unit)
+{
+    if (mNodeLink && mActionNode && mActionNode->fIsLocal())
+    {
+        mNodeLink->fNoteDeliveredUnit(unitPath, unit);
     }
 }
 

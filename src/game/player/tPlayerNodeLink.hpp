@@ -8,6 +8,8 @@
 #include "game/level/tPlayerActionNode.hpp"
 #include "game/player/tPlayer.hpp"
 
+#include "engine/scene/world/tEntityWeakPtr.hpp"
+
 #include <deque>
 
 namespace Gav
@@ -51,7 +53,11 @@ public:
     Ekr::u32 fWaitingUses() const noexcept { return static_cast<Ekr::u32>(mWaiting.size()); }
 
     // This machine's own use (tPlayer::fNoteActionUse, fTakeBackActionUse); the newest 8 kept.
-    void fNoteOwnUse(Ekr::u32 kind, Ekr::u32 points);
+    // A delivery keeps its box and the scene of the unit the box carries: the unit the player
+    // then takes from that scene (fNoteDeliveredUnit, from the box's script) is the one it
+    // brought, and a refusal takes both away.
+    void fNoteOwnUse(Ekr::u32 kind, Ekr::u32 points, Ekr::tEntity* box, const Ekr::tFilePathPtr& unitPath);
+    void fNoteDeliveredUnit(const Ekr::tFilePathPtr& unitPath, Ekr::tEntity& unit);
     bool fTakeBackOwnUse(Ekr::u32 kind);
 
 private:
@@ -67,6 +73,11 @@ private:
     {
         Ekr::u32 mKind = 0;
         Ekr::u32 mPoints = 0;
+        Ekr::tEntityWeakPtr mBox;
+        Ekr::tFilePathPtr mUnitPath;
+        Ekr::tEntityWeakPtr mUnit;
+        bool mDropped = false;
+        bool mUnitCame = false;
     };
     static constexpr std::size_t cOwnUsesKept = 8;
     static constexpr std::size_t cMostWaiting = 16;

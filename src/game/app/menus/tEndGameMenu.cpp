@@ -93,13 +93,18 @@ Ekr::s32 tEndGameMenu::fExitGame()
     return 0;
 }
 
+bool tEndGameMenu::fOffersReload()
+{
+    const tLevelLoadInfo* const record = tEndGameServices::fGet().fCurrentLevel();
+    return record != nullptr && !record->mGameMode.fIsNetworked() &&
+           (record->mGameMode.fIsSinglePlayerOrCoop() || record->mGameMode.fIsCustomise());
+}
+
 Ekr::s32 tEndGameMenu::fReloadLevel()
 {
-    tEndGameServices& game = tEndGameServices::fGet();
-    const tLevelLoadInfo* const record = game.fCurrentLevel();
-    if (record != nullptr && (record->mGameMode.fIsSinglePlayerOrCoop() || record->mGameMode.fIsCustomise()))
+    if (fOffersReload())
     {
-        game.fReloadCurrentLevel();
+        tEndGameServices::fGet().fReloadCurrentLevel();
     }
     return 0;
 }
@@ -117,8 +122,8 @@ bool tEndGameMenu::fOffersNextLevel()
 {
     const tEndGameServices& game = tEndGameServices::fGet();
     const tLevelLoadInfo* const record = game.fCurrentLevel();
-    return record != nullptr && record->mGameMode.fIsSinglePlayerOrCoop() && record->mMissionId.fEmpty() &&
-           game.fHasNextLevel();
+    return record != nullptr && record->mGameMode.fIsSinglePlayerOrCoop() &&
+           !record->mGameMode.fIsNetworked() && record->mMissionId.fEmpty() && game.fHasNextLevel();
 }
 
 void tEndGameMenu::fExportFuiInterface()
@@ -133,6 +138,8 @@ void tEndGameMenu::fExportFuiInterface()
         .fAddFunction({"PlayNextLevel", tFunction::tVoidFunction([](void* menu, Ekr::tFuiFunctionArgs&)
                                                                  { fMenu(menu).fPlayNextLevel(); })})
         .fAddFunction({"HasNextLevel", tFunction::tIntFunction([](void*, Ekr::tFuiFunctionArgs&)
-                                                               { return fOffersNextLevel() ? 1 : 0; })});
+                                                               { return fOffersNextLevel() ? 1 : 0; })})
+        .fAddFunction({"CanReloadLevel", tFunction::tIntFunction([](void*, Ekr::tFuiFunctionArgs&)
+                                                                 { return fOffersReload() ? 1 : 0; })});
 }
 } // namespace Gav

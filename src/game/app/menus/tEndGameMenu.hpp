@@ -35,12 +35,17 @@ public:
     // leaves its session through the network manager, and otherwise (or when there is no session
     // to leave) the application goes back to the front end. Answers 0.
     Ekr::s32 fExitGame();
-    // "ReloadLevel": a single-player, co-op or customised match plays its level again; any other
-    // changes nothing. Answers 0.
+    // "ReloadLevel": a single-player, co-op or customised match of this machine's own plays its
+    // level again; any other changes nothing. A networked match is never started again from
+    // here: the level would load on this machine alone, its other machines left on their
+    // results (a match of a session starts from its lobby, on every machine). Answers 0.
     Ekr::s32 fReloadLevel();
-    // "PlayNextLevel": a single-player or co-op match outside the weekly war goes on to the next
-    // level of its level table that its players can play; any other, or the last such level,
-    // changes nothing.
+    // "CanReloadLevel" (1 or 0): whether "ReloadLevel" would play the level again, so that the
+    // movie offers it only then.
+    static bool fOffersReload();
+    // "PlayNextLevel": a single-player or co-op match of this machine's own outside the weekly
+    // war goes on to the next level of its level table that its players can play; any other
+    // (a networked one, as for "ReloadLevel"), or the last such level, changes nothing.
     void fPlayNextLevel();
     // "HasNextLevel" (1 or 0): whether "PlayNextLevel" would start a level, so that the movie
     // offers it only then.
@@ -55,7 +60,7 @@ public:
     const std::vector<std::string>& fMovieCalls() const noexcept { return mMovieCalls; }
 
     // The UI class: "ExitGame" (Int), "ReloadLevel" (Int), "PlayNextLevel" (Void), "HasNextLevel"
-    // (Int).
+    // (Int), "CanReloadLevel" (Int).
     static void fExportFuiInterface();
 
 private:

@@ -65,7 +65,8 @@ TEST(tEndGameServices, ExitLeavesThroughTheSessionOrTheFrontEnd)
     }
 }
 // "Next level" is offered ("HasNextLevel") and starts the table's next level only in a single-player
-// or co-op match outside the weekly war, and only where the table has a next level to play.
+// or co-op match of this machine's own outside the weekly war, and only where the table has a
+// next level to play: a networked co-op match's next level would start on this machine alone.
 TEST(tEndGameServices, NextLevelGoesOnOnlyWhereThereIsOneToPlay)
 {
     struct tCase
@@ -81,6 +82,7 @@ TEST(tEndGameServices, NextLevelGoesOnOnlyWhereThereIsOneToPlay)
         {0, "", false, false},
         {tGameMode::cVersus, "", true, false},
         {0, "war_dev_mission", true, false},
+        {tGameMode::cCoOp | tGameMode::cNetworked, "", true, false},
     };
     for (const tCase& c : cases)
     {

@@ -36,6 +36,7 @@
 #include "game/level/data/tUnitTables.hpp"
 #include "game/turret/tTurretLogic.hpp"
 #include "game/vehicle/tBatteryChargerLogic.hpp"
+#include "game/vehicle/tVehicleLogic.hpp"
 #include "game/world/tBuildSiteLogic.hpp"
 #include "engine/script/tScriptFunction.hpp"
 #include "game/weapon/bank/tWeaponBank.hpp"
@@ -454,8 +455,9 @@ public:
     // player has a camera, turned level to look where the top camera looks. The box then hears
     // its player, its contents and the start name, and is told nothing more once one of those
     // script methods is missing.
-    bool fDeliverUnit(tPlayer& player, const Ekr::tFilePathPtr& boxPath, const Ekr::tFilePathPtr& unit,
-                      Ekr::Math::tMat3f& at, const Ekr::tStringPtr& startName) const override
+    Ekr::tEntity* fDeliverUnit(tPlayer& player, const Ekr::tFilePathPtr& boxPath,
+                               const Ekr::tFilePathPtr& unit, Ekr::Math::tMat3f& at,
+                               const Ekr::tStringPtr& startName) const override
     {
         const Ekr::Math::tMat3f asked = at;
         at = Ekr::Math::tMat3f::cIdentity;
@@ -465,20 +467,20 @@ public:
             parent != nullptr && !boxPath.fEmpty() ? parent->fSpawnChildImmediate(boxPath) : nullptr;
         if (box == nullptr)
         {
-            return false;
+            return nullptr;
         }
         Ekr::Math::tMat3f used = fIsIdentity(asked) ? fDeliverySpot(*level, player) : asked;
         box->fMoveToXForm(used);
         if (!box->fLogicHolder().fHasScriptObject())
         {
-            return false;
+            return nullptr;
         }
         const Ekr::tScriptObject& script = box->fLogicHolder().fScriptObject();
         const Ekr::tScriptFunction setPlayer(script, "SetPlayer");
         const Ekr::tScriptFunction setContents(script, "SetContentsEkrmlPath");
         if (setPlayer.fIsNull() || setContents.fIsNull())
         {
-            return false;
+            return nullptr;
         }
         setPlayer.fCall(&player);
         setContents.fCall(std::string(unit.fView()).c_str());
@@ -487,12 +489,20 @@ public:
             const Ekr::tScriptFunction setStart(script, "SetUnitPathStartName");
             if (setStart.fIsNull())
             {
-                return false;
+                return nullptr;
             }
             setStart.fCall(startName.fCStr());
         }
         at = used;
-        return true;
+        return box;
+    }
+    void fRemoveDeliveredUnit(tPlayer&, Ekr::tEntity& unit) const override
+    {
+        if (tVehicleLogic* const vehicle = tVehicleLogic::fFromEntity(&unit))
+        {
+            vehicle->fEjectPlayers();
+        }
+        unit.fDelete();
     }
     tPlayer* fFirstOtherPlayer(const tPlayer* player) const override
     {

@@ -55,7 +55,8 @@ void tPlayer::fBuildActionBar()
     {
         for (Ekr::u32 row = 0; row < sheet->fRowCount(); ++row)
         {
-            const Ekr::tStringPtr vehicle = sheet->fReadString(static_cast<Ekr::s32>(row), cVehicleNameColumn);
+            const Ekr::tStringPtr vehicle =
+                sheet->fReadString(static_cast<Ekr::s32>(row), cVehicleNameColumn);
             tPlayerAction& action = mActions.emplace_back(
                 host.fVehicleIcon(vehicle, fCountry()), Ekr::tFilePathPtr(),
                 cost(tHeroTable::cActionMeterVehicleCost, tHeroTable::cActionMeterVehicleCostMulti));
@@ -85,7 +86,8 @@ void tPlayer::fBuildActionBar()
         mActions[i].mIndex = static_cast<Ekr::u32>(i);
         largest = std::max(largest, mActions[i].mCost);
     }
-    const Ekr::f64 starting = std::floor(static_cast<Ekr::f64>(largest) * std::clamp(gStartingAction.mValue, 0.0f, 1.0f));
+    const Ekr::f64 starting =
+        std::floor(static_cast<Ekr::f64>(largest) * std::clamp(gStartingAction.mValue, 0.0f, 1.0f));
     mActionMeter.fInit(this, largest, Ekr::fTruncateSaturated<Ekr::u32>(starting), 1);
 }
 
@@ -147,10 +149,13 @@ std::vector<const tPlayerAction*> tPlayer::fAffordableActions(Ekr::u32 points) c
 namespace
 {
 // What every use of the bar ends with: the meter emptied, the tutorial told and, in a
-// networked game, the use of that kind sent to the other machines.
-void fFinishActionUse(tPlayer& player, Ekr::u32 kind, const tNetActionRecordPtr& record)
+// networked game, the use of that kind sent to the other machines. A delivery's box and the
+// scene it carries are noted with the use, so that a refusal of the match's host takes them
+// back.
+void fFinishActionUse(tPlayer& player, Ekr::u32 kind, const tNetActionRecordPtr& record,
+                      Ekr::tEntity* box = nullptr, const Ekr::tFilePathPtr& unitPath = Ekr::tFilePathPtr())
 {
-    player.fNoteActionUse(kind, player.fActionMeter().fPoints());
+    player.fNoteActionUse(kind, player.fActionMeter().fPoints(), box, unitPath);
     player.fActionMeter().fSpendAll();
     fPlayerHost().fFireTutorialEvent(tTutorialEvent::fConstruct(tPlayer::cActionUsedTutorialEvent, 0));
     if (tPlayerActionNode* const node = player.fActionNode())
@@ -159,9 +164,10 @@ void fFinishActionUse(tPlayer& player, Ekr::u32 kind, const tNetActionRecordPtr&
     }
 }
 
-void fFinishActionUse(tPlayer& player, const tNetActionRecordPtr& record)
+void fFinishActionUse(tPlayer& player, const tNetActionRecordPtr& record, Ekr::tEntity* box = nullptr,
+                      const Ekr::tFilePathPtr& unitPath = Ekr::tFilePathPtr())
 {
-    fFinishActionUse(player, record->fActionKind(), record);
+    fFinishActionUse(player, record->fActionKind(), record, box, unitPath);
 }
 
 Ekr::s32 fHeroRow(tPlayer& player)
@@ -207,16 +213,18 @@ void tPlayer::fUseVehicleAction(tPlayerAction* action)
     tVehicleDeliveryAction* const record = new tVehicleDeliveryAction;
     const tNetActionRecordPtr sent(record);
     const Ekr::lip::tDataTable* const sheet = fVehicleSheet(*this);
+    Ekr::tEntity* box = nullptr;
+    Ekr::tFilePathPtr unit;
     if (sheet != nullptr && action->mRow >= 0 && static_cast<Ekr::u32>(action->mRow) < sheet->fRowCount())
     {
         const Ekr::tStringPtr vehicle = sheet->fReadString(action->mRow, cVehicleNameColumn);
-        const Ekr::tFilePathPtr box = tHeroTable::fInstance().fVehicleDeliveryBoxPath(fHeroRow(*this));
+        const Ekr::tFilePathPtr boxPath = tHeroTable::fInstance().fVehicleDeliveryBoxPath(fHeroRow(*this));
         fAnnounceDelivery(host, vehicle, fCountry());
-        host.fDeliverUnit(*this, box, host.fUnitScenePath(vehicle, fCountry()), record->mTransform,
-                          Ekr::tStringPtr());
+        unit = host.fUnitScenePath(vehicle, fCountry());
+        box = host.fDeliverUnit(*this, boxPath, unit, record->mTransform, Ekr::tStringPtr());
     }
     record->mVehicleIndex = static_cast<Ekr::u32>(std::max(action->mRow, 0));
-    fFinishActionUse(*this, sent);
+    fFinishActionUse(*this, sent, box, unit);
 }
 
 void tPlayer::fUseBarrageAction(tPlayerAction* action)
@@ -258,13 +266,14 @@ void tPlayer::fUseHeroAction(tPlayerAction* action)
     tHeroDeliveryAction* const record = new tHeroDeliveryAction;
     const tNetActionRecordPtr sent(record);
     fAnnounceDelivery(host, heroes.fUnitID(row), heroes.fCountry(row));
-    if (host.fDeliverUnit(*this, heroes.fHeroDeliveryBoxPath(row),
-                          host.fUnitScenePath(heroes.fUnitID(row), heroes.fCountry(row)), record->mTransform,
-                          Ekr::tStringPtr()))
+    const Ekr::tFilePathPtr unit = host.fUnitScenePath(heroes.fUnitID(row), heroes.fCountry(row));
+    Ekr::tEntity* const box = host.fDeliverUnit(*this, heroes.fHeroDeliveryBoxPath(row), unit,
+                                                record->mTransform, Ekr::tStringPtr());
+    if (box != nullptr)
     {
         record->mHasTransform = 1;
     }
-    fFinishActionUse(*this, sent);
+    fFinishActionUse(*this, sent, box, unit);
 }
 
 // The first of the player's wave lists whose first wave starts with a boss, and for which the

@@ -143,6 +143,7 @@ Ekr::tEntity* tPlayer::fSpawnSelectableUnit(const Ekr::tFilePathPtr& path)
     if (unit != nullptr)
     {
         fAdoptUnit(unit);
+        fNoteDeliveredUnit(path, *unit);
     }
     return unit;
 }
