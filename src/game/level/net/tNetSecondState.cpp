@@ -117,7 +117,7 @@ void fArchiveState(tArchive& archive, tNetSecondState& state)
     {
         fVector(archive, at);
     }
-    if (!fListCount(archive, state.mSeats.size(), count, tNetSecondState::cMaxSeats, 16))
+    if (!fListCount(archive, state.mSeats.size(), count, tNetSecondState::cMaxSeats, 20))
     {
         return;
     }
@@ -131,6 +131,7 @@ void fArchiveState(tArchive& archive, tNetSecondState& state)
         archive.fS32(seat.mMoney);
         archive.fS32(seat.mLeast);
         archive.fS32(seat.mMost);
+        archive.fF32(seat.mClock);
     }
     if (!fListCount(archive, state.mGoalBoxes.size(), count, tNetSecondState::cMaxGoalBoxes, 4))
     {
@@ -416,6 +417,41 @@ Ekr::f32 fAheadAlongWay(const tUnitKey& key, const std::vector<const tNetSecondS
 }
 } // namespace
 
+void tNetHeroTrail::fAdd(Ekr::s32 netId, Ekr::f32 time, const Ekr::Math::tVec3f& at)
+{
+    std::erase_if(mPoints,
+                  [&](const tPoint& point) { return point.mTime > time || point.mTime < time - mSeconds; });
+    mPoints.push_back({netId, time, at});
+}
+
+Ekr::f32 tNetHeroTrail::fFarthest(Ekr::s32 netId, const Ekr::Math::tVec3f& at, Ekr::f32 since,
+                                  Ekr::f32 until) const noexcept
+{
+    Ekr::f32 farthest = 0.0f;
+    for (const tPoint& point : mPoints)
+    {
+        if (point.mNetId == netId && point.mTime >= since && point.mTime <= until)
+        {
+            farthest = std::max(farthest, (point.mAt - at).fLength());
+        }
+    }
+    return farthest;
+}
+
+Ekr::f32 tNetCopyCheck::fSentRecordAge(Ekr::f32 confirmed, const tNetSecondState& owner,
+                                       const std::vector<Ekr::s32>& seats, Ekr::f32 limit) noexcept
+{
+    Ekr::f32 age = confirmed;
+    for (const tNetSecondState::tSeat& seat : owner.mSeats)
+    {
+        if (seat.mClock >= 0.0f && std::find(seats.begin(), seats.end(), seat.mNumber) != seats.end())
+        {
+            age = std::max(age, static_cast<Ekr::f32>(owner.mSecond) - seat.mClock);
+        }
+    }
+    return std::clamp(age, 0.0f, std::max(limit, 0.0f));
+}
+
 tNetCopyCheck tNetCopyCheck::fCheck(const tNetSecondState& owner, const tNetSecondState& here,
                                     const std::vector<const tNetSecondState*>& around,
                                     Ekr::f32 positionPrecision, bool nextCame, Ekr::f32 lagTime,
@@ -647,6 +683,10 @@ void tNetSecondState::fArchive(tArchiveReader& archive)
     for (const Ekr::Math::tVec3f& at : read.mProjectiles)
     {
         sound = sound && fFinite(at);
+    }
+    for (const tSeat& seat : read.mSeats)
+    {
+        sound = sound && std::isfinite(seat.mClock);
     }
     for (const Ekr::f32 hitPoints : read.mGoalBoxes)
     {
