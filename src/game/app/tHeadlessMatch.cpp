@@ -411,6 +411,11 @@ void tHeadlessMatch::fOnSecond(tGameApp& app, tLevelLogic& level, Ekr::s32 secon
         seat.mLeast = seat.mMost = seat.mMoney;
     }
     fStampSeatClocks(app, level, state);
+    if (mNetworked && mStateHashes)
+    {
+        // Its own heroes' way over what its confirmations say the other machines may lack.
+        fAgeHeroTransforms(app, level, state);
+    }
     state.mOwnerHash = state.fHash();
     if (mStateHashes)
     {
@@ -648,7 +653,7 @@ void tHeadlessMatch::fHoldMoney(const tGameApp& app)
 void tHeadlessMatch::fMarkSends(const tGameApp& app, const tLevelLogic& level)
 {
     const tOZMNetwork* const network = app.fNetwork().fGetRawPtr();
-    if (mOwner || !mStateHashes || network == nullptr)
+    if (!mStateHashes || network == nullptr)
     {
         return;
     }

@@ -124,16 +124,17 @@ private:
     void fHoldWaves(tLevelLogic& level);
     // Takes each seat's money of this frame into the least and the most of the second.
     void fHoldMoney(const tGameApp& app);
-    // On a copy, once a frame: a send tick of this frame is marked with the level time of the
-    // frame before (the state it wrote), unless records wait unsent (they go with a later
-    // serial).
+    // Once a frame: a send tick of this frame is marked with the level time of the frame before
+    // (the state it wrote), unless records wait unsent (they go with a later serial).
     void fMarkSends(const tGameApp& app, const tLevelLogic& level);
     // On the owner: each seat another machine plays takes that machine's clock in its newest
     // report here (tNetSecondState::tSeat::mClock).
     void fStampSeatClocks(const tGameApp& app, const tLevelLogic& level, tNetSecondState& state);
-    // On a copy, each seat's hero takes as its record age how old its transforms are: this
-    // machine's players' (whose transforms it sends) how old at most the owner's newest one of
-    // them is, another machine's player's how long its copy here has had no new one.
+    // Each seat's hero takes as its record age how old its transforms are: this machine's
+    // players' (whose transforms it sends) how old at most the other machines' newest one of
+    // them is, with the farthest they stood from where they stand over that age (on the owner
+    // that figure goes with its state), another machine's player's how long its copy here has
+    // had no new one.
     void fAgeHeroTransforms(const tGameApp& app, const tLevelLogic& level, tNetSecondState& state);
 
     bool mStateHashes;

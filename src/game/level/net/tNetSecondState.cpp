@@ -85,7 +85,7 @@ void fArchiveState(tArchive& archive, tNetSecondState& state)
     archive.fS32(state.mSecond);
     archive.fU64(state.mOwnerHash);
     Ekr::u32 count = 0;
-    if (!fListCount(archive, state.mUnits.size(), count, tNetSecondState::cMaxUnits, 38))
+    if (!fListCount(archive, state.mUnits.size(), count, tNetSecondState::cMaxUnits, 42))
     {
         return;
     }
@@ -104,6 +104,7 @@ void fArchiveState(tArchive& archive, tNetSecondState& state)
         archive.fF32(unit.mLeastHitPoints);
         archive.fF32(unit.mMostHitPoints);
         archive.fU8(unit.mCame);
+        archive.fF32(unit.mWayBehind);
     }
     if (!fListCount(archive, state.mProjectiles.size(), count, tNetSecondState::cMaxProjectiles, 12))
     {
@@ -540,8 +541,11 @@ tNetCopyCheck tNetCopyCheck::fCheck(const tNetSecondState& owner, const tNetSeco
             const Ekr::f32 age = std::clamp(mine->mRecordAge, 0.0f, recordAgeLimit);
             const Ekr::f32 lag = walking && walkingLagTime >= 0.0f ? walkingLagTime : lagTime;
             // A unit this machine sends stood where the owner's copy is when it sent what the
-            // owner holds of it.
-            const Ekr::f32 behind = kind == tNetSecondState::cSent ? mine->mWayBehind : 0.0f;
+            // owner holds of it; a hero the owner sends, where this copy is when the owner sent
+            // what this machine had taken of it by the owner's second (the owner's figure).
+            const Ekr::f32 behind = kind == tNetSecondState::cSent      ? mine->mWayBehind
+                                    : kind == tNetSecondState::cGliding ? theirs.mWayBehind
+                                                                        : 0.0f;
             const Ekr::f32 allowed = std::max({positionPrecision, speed * age, behind}) + lag * speed;
             unit.mPosition = offset <= allowed ? theirs.mPosition : mine->mPosition;
         }
@@ -678,7 +682,8 @@ void tNetSecondState::fArchive(tArchiveReader& archive)
     {
         sound = sound && fFinite(unit.mPosition) && std::isfinite(unit.mHitPoints) && unit.mDestroyed <= 1 &&
                 std::isfinite(unit.mSpeed) && unit.mSpeed >= 0.0f && unit.mLevelOrder >= -1 &&
-                std::isfinite(unit.mLeastHitPoints) && std::isfinite(unit.mMostHitPoints) && unit.mCame <= 1;
+                std::isfinite(unit.mLeastHitPoints) && std::isfinite(unit.mMostHitPoints) &&
+                unit.mCame <= 1 && std::isfinite(unit.mWayBehind) && unit.mWayBehind >= 0.0f;
     }
     for (const Ekr::Math::tVec3f& at : read.mProjectiles)
     {

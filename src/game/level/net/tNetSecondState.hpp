@@ -11,10 +11,10 @@
 // Wire form, little-endian: the second (s32), the owner's hash of it (u64), then four counted
 // lists (each a u32 count, bounded below): units (net id s32, three f32, hit points f32,
 // destroyed u8, speed f32, level order s32, the least and the most hit points of the second
-// f32, came within the second u8), projectiles (three f32), seats (player number s32, money s32,
-// the least and the most money of the second s32, the seat's machine's clock f32), goal boxes
-// (hit points f32). A record that is cut, lies
-// about a count, carries a count past its bound or a value that is not finite, is not taken.
+// f32, came within the second u8, way behind f32), projectiles (three f32), seats (player number s32, money
+// s32, the least and the most money of the second s32, the seat's machine's clock f32), goal boxes (hit
+// points f32). A record that is cut, lies about a count, carries a count past its bound or a value that is
+// not finite, is not taken.
 
 #include "engine/base/core/Types.hpp"
 #include "engine/math/tVector.hpp"
@@ -87,8 +87,12 @@ struct tNetSecondState
         // What steers the unit here (tCopyKind); local, as mRecordAge.
         Ekr::u8 mCopyKind = cSimulated;
         // For a unit whose transform this machine sends: the farthest it stood from its place now
-        // within its record age (and the lag time) before now, where the owner's copy of it may
-        // stand (it was put elsewhere at once, as a teleporter or a level's script does). Local.
+        // within its record age (and the lag time) before now, where the other machine's copy of
+        // it may stand (it was put elsewhere at once, as a teleporter or a level's script does, or
+        // a transform held back by a resend came late). On a copy its own hero's, against the
+        // owner's copy; in the owner's state the owner's heroes', against the copies, with the
+        // age of what the owner's confirmations say the other machines had taken by its second
+        // (they take their seconds no sooner: their clocks follow the owner's).
         Ekr::f32 mWayBehind = 0.0f;
         // The least and the most hit points the unit held since the state of the second before
         // (its hit points at both ends among them): a hit and a heal within one second take it

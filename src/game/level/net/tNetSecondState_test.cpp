@@ -91,11 +91,12 @@ TEST(NetSecondState, TravelsWholeInItsWireForm)
     sent.mUnits[1].fHoldHitPoints(20.0f);
     sent.mUnits[1].fHoldHitPoints(140.0f);
     sent.mUnits[1].mCame = 1;
+    sent.mUnits[0].mWayBehind = 2.5f;
     const Bytes bytes = fBytesOf(sent);
     // A unit: id 4, position 12, hit points 4, flag 1, speed 4, level order 4, least and most 8,
-    // came 1.
+    // came 1, way behind 4.
     // A seat: number, money, least and most 16, clock 4.
-    EXPECT_EQ(bytes.size(), 4u + 8u + (4u + 2u * 38u) + (4u + 12u) + (4u + 2u * 20u) + (4u + 4u));
+    EXPECT_EQ(bytes.size(), 4u + 8u + (4u + 2u * 42u) + (4u + 12u) + (4u + 2u * 20u) + (4u + 4u));
     EXPECT_EQ(bytes[0], 7);
     EXPECT_EQ(bytes[4], 0xef) << "the owner's hash, low byte first";
     EXPECT_EQ(bytes[12], 2) << "two units";
@@ -140,10 +141,12 @@ TEST(NetSecondState, ABrokenRecordIsNotTaken)
         {"a level order below none", 16 + 25, 0xfffffffeu},
         {"least hit points that are no number", 16 + 29, nanBits},
         {"most hit points without end", 16 + 33, infinityBits},
-        {"a projectile count past the bytes", 92, 2},
-        {"a seat count past its bound", 108, tNetSecondState::cMaxSeats + 1},
-        {"a seat's clock that is no number", 128, nanBits},
-        {"a goal box count past the bytes", 152, 2},
+        {"a way behind that is no number", 16 + 38, nanBits},
+        {"a way behind below 0", 16 + 38, 0xbf800000u},
+        {"a projectile count past the bytes", 100, 2},
+        {"a seat count past its bound", 116, tNetSecondState::cMaxSeats + 1},
+        {"a seat's clock that is no number", 136, nanBits},
+        {"a goal box count past the bytes", 160, 2},
     };
     for (const tCase& c : cases)
     {
@@ -980,6 +983,39 @@ TEST(NetCopyCheck, AHeroThisMachineSendsIsAsOldOnTheOwnerAsWhatItHadTakenOfThisM
     fresh.fAdd(hero, 2.0f, {0.0f, 0.0f, 1.0f});
     EXPECT_EQ(fresh.fFarthest(hero, {0.0f, 0.0f, -1.0f}, 0.0f, 10.0f), 2.0f) << "the point after the clock";
     EXPECT_EQ(fresh.fFarthest(hero + 1, {0.0f, 0.0f, -1.0f}, 0.0f, 10.0f), 0.0f) << "another hero";
+}
+
+// The owner's hero walks 3 m a second along x; at its second 10 it stands at x = 30. A transform
+// of it held back by a resend reached this copy just before this machine's second 10: the copy
+// stands where the hero was 0.7 s before (2.1 m behind), its record 0.02 s old here. The owner's
+// state says how far its hero stood, over what its confirmations say this machine had taken by
+// then, from where it stands: the copy is within when that reaches it, and a copy's own figure
+// counts for nothing.
+TEST(NetCopyCheck, AGlidingCopyMayLieAsFarBehindAsTheOwnerSaysItsHeroWent)
+{
+    for (const auto& [ownerBehind, copyBehind, within] :
+         {std::tuple{2.4f, 0.0f, true}, std::tuple{1.0f, 0.0f, false}, std::tuple{0.0f, 2.4f, false}})
+    {
+        std::vector<tNetSecondState> around;
+        for (Ekr::s32 second = 9; second <= 11; ++second)
+        {
+            around.emplace_back();
+            around.back().mSecond = second;
+            around.back().mUnits = {{102000, {3.0f * static_cast<Ekr::f32>(second), 0.0f, 0.0f}, 100.0f, 0}};
+            around.back().mUnits[0].mSpeed = 3.0f;
+        }
+        tNetSecondState& owner = around[1];
+        owner.mUnits[0].mWayBehind = ownerBehind;
+        tNetSecondState here = owner;
+        here.mUnits[0].mPosition.x -= 2.1f;
+        here.mUnits[0].mCopyKind = tNetSecondState::cGliding;
+        here.mUnits[0].mRecordAge = 0.02f;
+        here.mUnits[0].mWayBehind = copyBehind;
+        // Allowed without the owner's figure: 1 m, and 3 m/s over the 0.2 s glide beyond it.
+        const tNetCopyCheck check =
+            tNetCopyCheck::fCheck(owner, here, {&around[0], &owner, &around[2]}, 1.0f, true, 0.2f, 2.0f);
+        EXPECT_EQ(check.mWithin, within) << ownerBehind << " " << copyBehind;
+    }
 }
 
 TEST(NetConfirmedSends, AnUnconfirmedSendHoldsBackTheMarksAboveIt)
