@@ -666,8 +666,8 @@ void tHeadlessMatch::fMarkSends(const tGameApp& app, const tLevelLogic& level)
     }
     mSendTicksSeen = ticks;
     mLastFrameTime = level.fLevelTime();
-    // Where this machine's players' heroes stood over the last seconds: the owner's copy of one
-    // may stand where it stood as long ago as the owner's newest transform of it is old.
+    // Where this machine's players' heroes stood over the last seconds: another machine's copy
+    // of one may stand where it stood as long ago as that machine's newest transform of it is old.
     const Ekr::f32 now = level.fLevelTime();
     for (const tSessionPlayerPtr& record : network->fSlotPlayers())
     {
