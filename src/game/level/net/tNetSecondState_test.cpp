@@ -951,6 +951,7 @@ TEST(NetCopyCheck, AHeroThisMachineSendsIsAsOldOnTheOwnerAsWhatItHadTakenOfThisM
     for (const tCase& c : {
              tCase{"the owner had taken this machine's report of 1.55 s", 0.1f, 1, 1.55f, 0.45f, true},
              tCase{"no report taken", 0.1f, 1, -1.0f, 0.1f, false},
+             tCase{"everything confirmed, no report taken", 0.0f, 1, -1.0f, 0.0f, false},
              tCase{"another machine's seat's clock", 0.1f, 2, 1.55f, 0.1f, false},
              tCase{"the confirmations older than the report", 0.6f, 1, 1.9f, 0.6f, true},
              tCase{"a report older than the limit", 0.1f, 1, 0.0f, 1.5f, true},
@@ -983,6 +984,11 @@ TEST(NetCopyCheck, AHeroThisMachineSendsIsAsOldOnTheOwnerAsWhatItHadTakenOfThisM
     fresh.fAdd(hero, 2.0f, {0.0f, 0.0f, 1.0f});
     EXPECT_EQ(fresh.fFarthest(hero, {0.0f, 0.0f, -1.0f}, 0.0f, 10.0f), 2.0f) << "the point after the clock";
     EXPECT_EQ(fresh.fFarthest(hero + 1, {0.0f, 0.0f, -1.0f}, 0.0f, 10.0f), 0.0f) << "another hero";
+    EXPECT_EQ(fresh.fFarthest(hero, {0.0f, 0.0f, -1.0f}, 2.0f, 2.0f), 2.0f) << "a point at both ends";
+    fresh.fAdd(hero, 2.0f, {0.0f, 0.0f, 3.0f});
+    EXPECT_EQ(fresh.fFarthest(hero, {0.0f, 0.0f, 5.0f}, 0.0f, 10.0f), 4.0f) << "two points of one time";
+    fresh.fAdd(hero, 10.0f, {0.0f, 0.0f, -1.0f});
+    EXPECT_EQ(fresh.fFarthest(hero, {0.0f, 0.0f, -1.0f}, 0.0f, 10.0f), 4.0f) << "the points 8 s before";
 }
 
 // The owner's hero walks 3 m a second along x; at its second 10 it stands at x = 30. A transform
