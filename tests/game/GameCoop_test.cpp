@@ -1923,12 +1923,8 @@ TEST_P(GameCoopOnALevel, BothMachinesPlayOneMatch)
                           std::regex("Copy check: ([0-9]+) seconds compared with the owner's, ([0-9]+) "
                                      "beyond the replicated precision")));
     EXPECT_GE(std::stod(summary[1]), hostView.mTime - 3.0);
-    // On the proving level at 30 % loss in real time one second may still lie beyond it: the host's
-    // hero's copy dates a transform by its arrival, and one that came just after a resend of the
-    // one before stands where an older place of the hero put it.
-    const int allowed = loss > 0 && std::string_view(level) == "proving_level" ? 1 : 0;
-    EXPECT_LE(std::stoi(summary[2]), allowed) << "seconds beyond the replicated precision";
-    EXPECT_LE(GameTests::fLinesWith(client.mErrors, {"Desync at"}), allowed);
+    EXPECT_EQ(std::stoi(summary[2]), 0) << "seconds beyond the replicated precision";
+    EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"Desync at"}), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(GameCoop, GameCoopOnALevel,

@@ -410,6 +410,12 @@ void tHeadlessMatch::fOnSecond(tGameApp& app, tLevelLogic& level, Ekr::s32 secon
     {
         seat.mLeast = seat.mMost = seat.mMoney;
     }
+    fStampSeatClocks(app, level, state);
+    if (mNetworked && mStateHashes)
+    {
+        // Its own heroes' way over what its confirmations say the other machines may lack.
+        fAgeHeroTransforms(app, level, state);
+    }
     state.mOwnerHash = state.fHash();
     if (mStateHashes)
     {
@@ -517,8 +523,24 @@ void tHeadlessMatch::fCheckSecond(const tNetSecondState& owner)
         ownerWindow.push_back(fSecondIn(mOwnerSeconds, second));
         hereWindow.push_back(fSecondIn(mOwnSeconds, second));
     }
+    // A hero this machine sends stands on the owner as old as the owner's state says what it
+    // had taken of this machine then, when that is older than the confirmations said.
+    tNetSecondState mine = *here;
+    for (tNetSecondState::tUnit& unit : mine.mUnits)
+    {
+        if (unit.mCopyKind == tNetSecondState::cSent)
+        {
+            const Ekr::f32 age =
+                tNetCopyCheck::fSentRecordAge(unit.mRecordAge, owner, mOwnSeats, tUnitPath::cNetReckonLimit);
+            const Ekr::f32 second = static_cast<Ekr::f32>(owner.mSecond);
+            unit.mWayBehind = std::max(
+                unit.mWayBehind, mOwnHeroTrail.fFarthest(unit.mNetId, unit.mPosition,
+                                                         second - age - fPositionLagTime(mFast), second));
+            unit.mRecordAge = age;
+        }
+    }
     const tNetCopyCheck check =
-        tNetCopyCheck::fCheck(owner, *here, around, precision, nextCame, fPositionLagTime(mFast),
+        tNetCopyCheck::fCheck(owner, mine, around, precision, nextCame, fPositionLagTime(mFast),
                               tUnitPath::cNetReckonLimit, ownerWindow, hereWindow, fWalkingLagTime(mFast));
     char line[512];
     std::snprintf(
@@ -631,7 +653,7 @@ void tHeadlessMatch::fHoldMoney(const tGameApp& app)
 void tHeadlessMatch::fMarkSends(const tGameApp& app, const tLevelLogic& level)
 {
     const tOZMNetwork* const network = app.fNetwork().fGetRawPtr();
-    if (mOwner || !mStateHashes || network == nullptr)
+    if (!mStateHashes || network == nullptr)
     {
         return;
     }
@@ -644,18 +666,44 @@ void tHeadlessMatch::fMarkSends(const tGameApp& app, const tLevelLogic& level)
     }
     mSendTicksSeen = ticks;
     mLastFrameTime = level.fLevelTime();
-    // Where this machine's players' heroes stood over the last seconds: the owner's copy of one
-    // may stand where it stood as long ago as the owner's newest transform of it is old.
+    // Where this machine's players' heroes stood over the last seconds: another machine's copy
+    // of one may stand where it stood as long ago as that machine's newest transform of it is old.
     const Ekr::f32 now = level.fLevelTime();
-    std::erase_if(mOwnHeroTrail, [now](const tTrailPoint& point)
-                  { return point.mTime > now || point.mTime < now - cTrailSeconds; });
     for (const tSessionPlayerPtr& record : network->fSlotPlayers())
     {
         const tPlayer* const player = record->mPlayer.fGetRawPtr();
         const tPlayerActionNode* const node = player != nullptr ? player->fActionNode() : nullptr;
-        if (node != nullptr && node->fIsLocal() && player->fHeroUnit() != nullptr)
+        const tLevelUnit* const hero =
+            player != nullptr ? tLevelUnit::fFromEntity(player->fHeroUnit()) : nullptr;
+        if (node != nullptr && node->fIsLocal() && hero != nullptr)
         {
-            mOwnHeroTrail.push_back({player->fHeroUnit(), now, player->fHeroUnit()->fGetPosition()});
+            mOwnHeroTrail.fAdd(hero->fNetId(), now, player->fHeroUnit()->fGetPosition());
+        }
+    }
+}
+
+void tHeadlessMatch::fStampSeatClocks(const tGameApp& app, const tLevelLogic& level, tNetSecondState& state)
+{
+    const tOZMNetwork* const network = app.fNetwork().fGetRawPtr();
+    const tNetLevelRoot* const root = level.fNetLevelRoot();
+    if (network == nullptr || root == nullptr)
+    {
+        return;
+    }
+    for (const tSessionPlayerPtr& record : network->fSlotPlayers())
+    {
+        const tPlayer* const player = record->mPlayer.fGetRawPtr();
+        const tPlayerActionNode* const node = player != nullptr ? player->fActionNode() : nullptr;
+        if (node == nullptr || node->fIsLocal())
+        {
+            continue;
+        }
+        for (tNetSecondState::tSeat& seat : state.mSeats)
+        {
+            if (seat.mNumber == record->mPlayerId)
+            {
+                seat.mClock = root->fClockOf(record->mMachineId);
+            }
         }
     }
 }
@@ -678,6 +726,7 @@ void tHeadlessMatch::fAgeHeroTransforms(const tGameApp& app, const tLevelLogic& 
     };
     std::vector<tHero> heroes;
     bool own = false;
+    mOwnSeats.clear();
     for (const tSessionPlayerPtr& record : network->fSlotPlayers())
     {
         const tPlayer* const player = record->mPlayer.fGetRawPtr();
@@ -688,6 +737,7 @@ void tHeadlessMatch::fAgeHeroTransforms(const tGameApp& app, const tLevelLogic& 
         }
         if (node->fIsLocal())
         {
+            mOwnSeats.push_back(record->mPlayerId);
             heroes.push_back({player->fHeroUnit(), -1.0f, true});
             own = true;
             continue;
@@ -733,17 +783,10 @@ void tHeadlessMatch::fAgeHeroTransforms(const tGameApp& app, const tLevelLogic& 
                 {
                     // How far it stood from here since as long before now as the owner's newest
                     // transform of it may be old, and the lag time before that.
-                    const Ekr::f32 since =
-                        level.fLevelTime() - std::max(hero.mAge, 0.0f) - fPositionLagTime(mFast);
-                    for (const tTrailPoint& point : mOwnHeroTrail)
-                    {
-                        if (point.mHero == entity && point.mTime >= since)
-                        {
-                            state.mUnits[index].mWayBehind =
-                                std::max(state.mUnits[index].mWayBehind,
-                                         (point.mAt - state.mUnits[index].mPosition).fLength());
-                        }
-                    }
+                    const Ekr::f32 now = level.fLevelTime();
+                    state.mUnits[index].mWayBehind = mOwnHeroTrail.fFarthest(
+                        state.mUnits[index].mNetId, state.mUnits[index].mPosition,
+                        now - std::max(hero.mAge, 0.0f) - fPositionLagTime(mFast), now);
                 }
                 state.mUnits[index].mCopyKind =
                     hero.mOwn ? tNetSecondState::cSent : tNetSecondState::cGliding;

@@ -124,13 +124,17 @@ private:
     void fHoldWaves(tLevelLogic& level);
     // Takes each seat's money of this frame into the least and the most of the second.
     void fHoldMoney(const tGameApp& app);
-    // On a copy, once a frame: a send tick of this frame is marked with the level time of the
-    // frame before (the state it wrote), unless records wait unsent (they go with a later
-    // serial).
+    // Once a frame: a send tick of this frame is marked with the level time of the frame before
+    // (the state it wrote), unless records wait unsent (they go with a later serial).
     void fMarkSends(const tGameApp& app, const tLevelLogic& level);
-    // On a copy, each seat's hero takes as its record age how old its transforms are: this
-    // machine's players' (whose transforms it sends) how old at most the owner's newest one of
-    // them is, another machine's player's how long its copy here has had no new one.
+    // On the owner: each seat another machine plays takes that machine's clock in its newest
+    // report here (tNetSecondState::tSeat::mClock).
+    void fStampSeatClocks(const tGameApp& app, const tLevelLogic& level, tNetSecondState& state);
+    // Each seat's hero takes as its record age how old its transforms are: this machine's
+    // players' (whose transforms it sends) how old at most the other machines' newest one of
+    // them is, with the farthest they stood from where they stand over that age (on the owner
+    // that figure goes with its state), another machine's player's how long its copy here has
+    // had no new one.
     void fAgeHeroTransforms(const tGameApp& app, const tLevelLogic& level, tNetSecondState& state);
 
     bool mStateHashes;
@@ -193,15 +197,12 @@ private:
     tNetConfirmedSends mConfirmedSends;
     Ekr::u32 mSendTicksSeen = 0;
     // Where this machine's players' heroes stood each frame of the last cTrailSeconds (their
-    // transforms go from here; a copy's check of them looks back over their record age).
-    struct tTrailPoint
-    {
-        const Ekr::tEntity* mHero = nullptr;
-        Ekr::f32 mTime = 0.0f;
-        Ekr::Math::tVec3f mAt{0.0f, 0.0f, 0.0f};
-    };
-    static constexpr Ekr::f32 cTrailSeconds = 3.0f;
-    std::vector<tTrailPoint> mOwnHeroTrail;
+    // transforms go from here; a copy's check of them looks back over their record age, up to
+    // the record age limit before a second checked a resend window after it), and the seats
+    // this machine plays as of its last second.
+    static constexpr Ekr::f32 cTrailSeconds = 8.0f;
+    tNetHeroTrail mOwnHeroTrail{cTrailSeconds};
+    std::vector<Ekr::s32> mOwnSeats;
     Ekr::f32 mLastFrameTime = -1.0f;
     // The last whole second of level time hashed; -1 before the first.
     Ekr::s64 mLastSecond = -1;

@@ -202,6 +202,10 @@ public:
     void fSetMatchEnded(bool quit) { fEndMatch(quit, 2); }
     void fQuitNetGameEarly() { fEndMatch(true, 2); }
     bool fMatchEnded() const noexcept { return mMatchEnded != 0; }
+    // On the machine that owns a networked match's level: its end went out to the other machines
+    // at a clock before this one. What this level does after that (it plays on while the end
+    // waits for the other machines' last records) belongs to none of their matches.
+    bool fPastSentMatchEnd() const noexcept;
     // The owner's end reached this copy: the match ends with the owner's outcome, at the
     // owner's level time (the clock the end came with). Unless it was quit, it waits until this
     // level has come as far as the owner's had (its wave units spawned and killed, its waves

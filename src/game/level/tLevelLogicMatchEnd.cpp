@@ -289,6 +289,16 @@ tMatchEndTally tLevelLogic::fMatchTally() const
     return tally;
 }
 
+bool tLevelLogic::fPastSentMatchEnd() const noexcept
+{
+    if (mMatchEnded == 0 || mNetLevelRoot == nullptr || !mNetLevelRoot->fOwnsLevel())
+    {
+        return false;
+    }
+    const f32 sent = mNetLevelRoot->fEndSentAt();
+    return sent >= 0.0f && mLevelTime > sent;
+}
+
 void tLevelLogic::fFollowMatchEnd(bool quit, bool won, const tMatchEndTally& tally)
 {
     if (mMatchEnded != 0)

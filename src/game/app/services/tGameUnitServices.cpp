@@ -135,6 +135,13 @@ void tGameApp::fTeamSeats(Ekr::s32 team, Ekr::tGrowableArray<tPlayer*>& out) con
 
 void tGameApp::fCreditKill(Ekr::s32 team, const tHitRecord& hit, Ekr::f32 damage, tUnitLogic& unit)
 {
+    // The results sum a match up to its end. A host plays on after its end went out, until the
+    // other machines' last records came; a death then would pay its seats what no other
+    // machine's results hold (those take no more of its records).
+    if (mCurrentLevel && mCurrentLevel->fPastSentMatchEnd())
+    {
+        return;
+    }
     Ekr::tGrowableArray<tPlayer*> members;
     fTeamSeats(team, members);
     if (members.fCount() == 0)

@@ -85,7 +85,7 @@ void fArchiveState(tArchive& archive, tNetSecondState& state)
     archive.fS32(state.mSecond);
     archive.fU64(state.mOwnerHash);
     Ekr::u32 count = 0;
-    if (!fListCount(archive, state.mUnits.size(), count, tNetSecondState::cMaxUnits, 38))
+    if (!fListCount(archive, state.mUnits.size(), count, tNetSecondState::cMaxUnits, 42))
     {
         return;
     }
@@ -104,6 +104,7 @@ void fArchiveState(tArchive& archive, tNetSecondState& state)
         archive.fF32(unit.mLeastHitPoints);
         archive.fF32(unit.mMostHitPoints);
         archive.fU8(unit.mCame);
+        archive.fF32(unit.mWayBehind);
     }
     if (!fListCount(archive, state.mProjectiles.size(), count, tNetSecondState::cMaxProjectiles, 12))
     {
@@ -117,7 +118,7 @@ void fArchiveState(tArchive& archive, tNetSecondState& state)
     {
         fVector(archive, at);
     }
-    if (!fListCount(archive, state.mSeats.size(), count, tNetSecondState::cMaxSeats, 16))
+    if (!fListCount(archive, state.mSeats.size(), count, tNetSecondState::cMaxSeats, 20))
     {
         return;
     }
@@ -131,6 +132,7 @@ void fArchiveState(tArchive& archive, tNetSecondState& state)
         archive.fS32(seat.mMoney);
         archive.fS32(seat.mLeast);
         archive.fS32(seat.mMost);
+        archive.fF32(seat.mClock);
     }
     if (!fListCount(archive, state.mGoalBoxes.size(), count, tNetSecondState::cMaxGoalBoxes, 4))
     {
@@ -416,6 +418,41 @@ Ekr::f32 fAheadAlongWay(const tUnitKey& key, const std::vector<const tNetSecondS
 }
 } // namespace
 
+void tNetHeroTrail::fAdd(Ekr::s32 netId, Ekr::f32 time, const Ekr::Math::tVec3f& at)
+{
+    std::erase_if(mPoints,
+                  [&](const tPoint& point) { return point.mTime > time || point.mTime < time - mSeconds; });
+    mPoints.push_back({netId, time, at});
+}
+
+Ekr::f32 tNetHeroTrail::fFarthest(Ekr::s32 netId, const Ekr::Math::tVec3f& at, Ekr::f32 since,
+                                  Ekr::f32 until) const noexcept
+{
+    Ekr::f32 farthest = 0.0f;
+    for (const tPoint& point : mPoints)
+    {
+        if (point.mNetId == netId && point.mTime >= since && point.mTime <= until)
+        {
+            farthest = std::max(farthest, (point.mAt - at).fLength());
+        }
+    }
+    return farthest;
+}
+
+Ekr::f32 tNetCopyCheck::fSentRecordAge(Ekr::f32 confirmed, const tNetSecondState& owner,
+                                       const std::vector<Ekr::s32>& seats, Ekr::f32 limit) noexcept
+{
+    Ekr::f32 age = confirmed;
+    for (const tNetSecondState::tSeat& seat : owner.mSeats)
+    {
+        if (seat.mClock >= 0.0f && std::find(seats.begin(), seats.end(), seat.mNumber) != seats.end())
+        {
+            age = std::max(age, static_cast<Ekr::f32>(owner.mSecond) - seat.mClock);
+        }
+    }
+    return std::clamp(age, 0.0f, std::max(limit, 0.0f));
+}
+
 tNetCopyCheck tNetCopyCheck::fCheck(const tNetSecondState& owner, const tNetSecondState& here,
                                     const std::vector<const tNetSecondState*>& around,
                                     Ekr::f32 positionPrecision, bool nextCame, Ekr::f32 lagTime,
@@ -504,8 +541,11 @@ tNetCopyCheck tNetCopyCheck::fCheck(const tNetSecondState& owner, const tNetSeco
             const Ekr::f32 age = std::clamp(mine->mRecordAge, 0.0f, recordAgeLimit);
             const Ekr::f32 lag = walking && walkingLagTime >= 0.0f ? walkingLagTime : lagTime;
             // A unit this machine sends stood where the owner's copy is when it sent what the
-            // owner holds of it.
-            const Ekr::f32 behind = kind == tNetSecondState::cSent ? mine->mWayBehind : 0.0f;
+            // owner holds of it; a hero the owner sends, where this copy is when the owner sent
+            // what this machine had taken of it by the owner's second (the owner's figure).
+            const Ekr::f32 behind = kind == tNetSecondState::cSent      ? mine->mWayBehind
+                                    : kind == tNetSecondState::cGliding ? theirs.mWayBehind
+                                                                        : 0.0f;
             const Ekr::f32 allowed = std::max({positionPrecision, speed * age, behind}) + lag * speed;
             unit.mPosition = offset <= allowed ? theirs.mPosition : mine->mPosition;
         }
@@ -642,11 +682,16 @@ void tNetSecondState::fArchive(tArchiveReader& archive)
     {
         sound = sound && fFinite(unit.mPosition) && std::isfinite(unit.mHitPoints) && unit.mDestroyed <= 1 &&
                 std::isfinite(unit.mSpeed) && unit.mSpeed >= 0.0f && unit.mLevelOrder >= -1 &&
-                std::isfinite(unit.mLeastHitPoints) && std::isfinite(unit.mMostHitPoints) && unit.mCame <= 1;
+                std::isfinite(unit.mLeastHitPoints) && std::isfinite(unit.mMostHitPoints) &&
+                unit.mCame <= 1 && std::isfinite(unit.mWayBehind) && unit.mWayBehind >= 0.0f;
     }
     for (const Ekr::Math::tVec3f& at : read.mProjectiles)
     {
         sound = sound && fFinite(at);
+    }
+    for (const tSeat& seat : read.mSeats)
+    {
+        sound = sound && std::isfinite(seat.mClock);
     }
     for (const Ekr::f32 hitPoints : read.mGoalBoxes)
     {

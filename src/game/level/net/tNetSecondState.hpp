@@ -11,9 +11,10 @@
 // Wire form, little-endian: the second (s32), the owner's hash of it (u64), then four counted
 // lists (each a u32 count, bounded below): units (net id s32, three f32, hit points f32,
 // destroyed u8, speed f32, level order s32, the least and the most hit points of the second
-// f32, came within the second u8), projectiles (three f32), seats (player number s32, money s32,
-// the least and the most money of the second s32), goal boxes (hit points f32). A record that is cut, lies
-// about a count, carries a count past its bound or a value that is not finite, is not taken.
+// f32, came within the second u8, way behind f32), projectiles (three f32), seats (player number s32, money
+// s32, the least and the most money of the second s32, the seat's machine's clock f32), goal boxes (hit
+// points f32). A record that is cut, lies about a count, carries a count past its bound or a value that is
+// not finite, is not taken.
 
 #include "engine/base/core/Types.hpp"
 #include "engine/math/tVector.hpp"
@@ -86,8 +87,12 @@ struct tNetSecondState
         // What steers the unit here (tCopyKind); local, as mRecordAge.
         Ekr::u8 mCopyKind = cSimulated;
         // For a unit whose transform this machine sends: the farthest it stood from its place now
-        // within its record age (and the lag time) before now, where the owner's copy of it may
-        // stand (it was put elsewhere at once, as a teleporter or a level's script does). Local.
+        // within its record age (and the lag time) before now, where the other machine's copy of
+        // it may stand (it was put elsewhere at once, as a teleporter or a level's script does, or
+        // a transform held back by a resend came late). On a copy its own hero's, against the
+        // owner's copy; in the owner's state the owner's heroes', against the copies, with the
+        // age of what the owner's confirmations say the other machines had taken by its second
+        // (they take their seconds no sooner: their clocks follow the owner's).
         Ekr::f32 mWayBehind = 0.0f;
         // The least and the most hit points the unit held since the state of the second before
         // (its hit points at both ends among them): a hit and a heal within one second take it
@@ -127,12 +132,17 @@ struct tNetSecondState
             mLeast = std::min(mLeast, money);
             mMost = std::max(mMost, money);
         }
+        // For a seat another machine plays: that machine's own level time in its newest report
+        // the owner had taken at this second (everything the machine sent before that report
+        // had reached the owner with it); below 0 for the owner's own seats and before a report.
+        Ekr::f32 mClock = -1.0f;
         bool operator==(const tSeat&) const = default;
     };
 
     // FNV-1a (64 bits) over the lists in the order above, each value's bytes as they are in
     // memory (both zeros of a float alike); the second, the owner's hash, the units' speeds,
-    // least and most hit points and came flags and the seats' least and most money are not part of it.
+    // least and most hit points and came flags and the seats' least and most money and clocks
+    // are not part of it.
     std::uint64_t fHash() const noexcept;
     // The same over what replication carries between machines, at the precision it carries it:
     // each unit's network id, whether it is destroyed, its position to the nearest multiple of
@@ -181,6 +191,33 @@ public:
 private:
     std::unordered_map<const void*, Ekr::s32> mOrders;
     Ekr::s32 mNext = 0;
+};
+
+// Where this machine's players' heroes stood each frame of the last `seconds` of level time, by
+// their network ids: their transforms go from here, and the owner's copy of one stands where the
+// hero stood when the owner's newest transform of it was sent.
+class tNetHeroTrail
+{
+public:
+    explicit tNetHeroTrail(Ekr::f32 seconds) noexcept : mSeconds(seconds) {}
+
+    // The hero stood at `at` at `time`. Points older than the trail's seconds before it are
+    // forgotten, and so are points after it (the owner's clock set this machine's back).
+    void fAdd(Ekr::s32 netId, Ekr::f32 time, const Ekr::Math::tVec3f& at);
+    // The farthest the hero stood from `at` in a frame from `since` to `until`; 0 for none.
+    Ekr::f32 fFarthest(Ekr::s32 netId, const Ekr::Math::tVec3f& at, Ekr::f32 since,
+                       Ekr::f32 until) const noexcept;
+    void fClear() noexcept { mPoints.clear(); }
+
+private:
+    struct tPoint
+    {
+        Ekr::s32 mNetId = -1;
+        Ekr::f32 mTime = 0.0f;
+        Ekr::Math::tVec3f mAt{0.0f, 0.0f, 0.0f};
+    };
+    Ekr::f32 mSeconds;
+    std::vector<tPoint> mPoints;
 };
 
 // How old at most the newest state another machine holds of what this machine sends is, as
@@ -292,6 +329,15 @@ struct tNetCopyCheck
     // window before this second that the owner's seat gave out only after it (a purchase that
     // reached the owner late), and what the copy's money rose in the window after this second (a
     // pay that reached the copy late). Never above what the owner held.
+    // How old at most the newest transform the owner held at its second of a hero this machine
+    // sends was: `confirmed` (what this machine's confirmations say, tNetConfirmedSends), or, when
+    // more, the time since this machine's clock in the newest report the owner had taken of one
+    // of `seats` (this machine's seats): this machine's second comes later than the owner's by
+    // as much as this machine's clock lags the owner's, so a send confirmed before this machine's
+    // second may still have been on its way at the owner's. At most `limit`.
+    static Ekr::f32 fSentRecordAge(Ekr::f32 confirmed, const tNetSecondState& owner,
+                                   const std::vector<Ekr::s32>& seats, Ekr::f32 limit) noexcept;
+
     static tNetCopyCheck fCheck(const tNetSecondState& owner, const tNetSecondState& here,
                                 const std::vector<const tNetSecondState*>& around, Ekr::f32 positionPrecision,
                                 bool nextCame = true, Ekr::f32 lagTime = 0.0f, Ekr::f32 recordAgeLimit = 0.0f,

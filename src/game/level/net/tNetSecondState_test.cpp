@@ -78,11 +78,12 @@ tNetSecondState fOwnerAt(Ekr::s32 second)
 
 // The record travels whole: second, the owner's hash and every list, little-endian, as the wire
 // form lays them out (4 + 8, then per list a count and its elements), a unit's least and most
-// hit points and whether it came within the second and a seat's least and most money of its second among
-// them.
+// hit points and whether it came within the second and a seat's least and most money of its second and
+// its machine's clock among them.
 TEST(NetSecondState, TravelsWholeInItsWireForm)
 {
     tNetSecondState sent = fSample();
+    sent.mSeats[1].mClock = 6.75f;
     sent.mUnits[0].mSpeed = 2.5f;
     sent.mUnits[1].mLevelOrder = 3;
     sent.mSeats[1].fHold(150);
@@ -90,10 +91,12 @@ TEST(NetSecondState, TravelsWholeInItsWireForm)
     sent.mUnits[1].fHoldHitPoints(20.0f);
     sent.mUnits[1].fHoldHitPoints(140.0f);
     sent.mUnits[1].mCame = 1;
+    sent.mUnits[0].mWayBehind = 2.5f;
     const Bytes bytes = fBytesOf(sent);
     // A unit: id 4, position 12, hit points 4, flag 1, speed 4, level order 4, least and most 8,
-    // came 1.
-    EXPECT_EQ(bytes.size(), 4u + 8u + (4u + 2u * 38u) + (4u + 12u) + (4u + 2u * 16u) + (4u + 4u));
+    // came 1, way behind 4.
+    // A seat: number, money, least and most 16, clock 4.
+    EXPECT_EQ(bytes.size(), 4u + 8u + (4u + 2u * 42u) + (4u + 12u) + (4u + 2u * 20u) + (4u + 4u));
     EXPECT_EQ(bytes[0], 7);
     EXPECT_EQ(bytes[4], 0xef) << "the owner's hash, low byte first";
     EXPECT_EQ(bytes[12], 2) << "two units";
@@ -138,9 +141,12 @@ TEST(NetSecondState, ABrokenRecordIsNotTaken)
         {"a level order below none", 16 + 25, 0xfffffffeu},
         {"least hit points that are no number", 16 + 29, nanBits},
         {"most hit points without end", 16 + 33, infinityBits},
-        {"a projectile count past the bytes", 92, 2},
-        {"a seat count past its bound", 108, tNetSecondState::cMaxSeats + 1},
-        {"a goal box count past the bytes", 144, 2},
+        {"a way behind that is no number", 16 + 38, nanBits},
+        {"a way behind below 0", 16 + 38, 0xbf800000u},
+        {"a projectile count past the bytes", 100, 2},
+        {"a seat count past its bound", 116, tNetSecondState::cMaxSeats + 1},
+        {"a seat's clock that is no number", 136, nanBits},
+        {"a goal box count past the bytes", 160, 2},
     };
     for (const tCase& c : cases)
     {
@@ -914,6 +920,110 @@ TEST(NetCopyCheck, MoneyMayLagTheOwnersByWhatCameLateWithinTheResendWindow)
 // mark whose sends are all confirmed: sends are numbered as they go, and a message still
 // unconfirmed holds back every mark above it (what went after it waits for it, or may). The
 // limit is 2 s.
+// This machine's hero stood at (5.5, -16) until 1.65 s, was put at (-8, -10) at 1.6667 s and at
+// (-7, -18.25) at 2 s; the owner's state of second 2 still has it at (5.5, -16), 12.70 m from here
+// (the square root of 12.5^2 + 2.25^2). This machine's clock lagged the owner's, so the send of
+// the first move was confirmed 0.1 s before this machine's second 2 but reached the owner after
+// its own second 2: what the owner had taken of this machine then, its clock in this machine's
+// report of 1.55 s, says how old the owner's copy was. The greater of the two ages counts, at
+// most the limit (1.5 s here), and only this machine's seats' clocks.
+TEST(NetCopyCheck, AHeroThisMachineSendsIsAsOldOnTheOwnerAsWhatItHadTakenOfThisMachine)
+{
+    const Ekr::s32 hero = 202000;
+    tNetHeroTrail trail(8.0f);
+    for (Ekr::s32 frame = 0; frame <= 120; ++frame)
+    {
+        const Ekr::f32 time = static_cast<Ekr::f32>(frame) / 60.0f;
+        trail.fAdd(hero, time,
+                   frame <= 99   ? Ekr::Math::tVec3f(5.5f, 0.0f, -16.0f)
+                   : frame < 120 ? Ekr::Math::tVec3f(-8.0f, 0.0f, -10.0f)
+                                 : Ekr::Math::tVec3f(-7.0f, 0.0f, -18.25f));
+    }
+    struct tCase
+    {
+        const char* mWhat;
+        Ekr::f32 mConfirmed;
+        Ekr::s32 mSeat;
+        Ekr::f32 mClock;
+        Ekr::f32 mAge;
+        bool mWithin;
+    };
+    for (const tCase& c : {
+             tCase{"the owner had taken this machine's report of 1.55 s", 0.1f, 1, 1.55f, 0.45f, true},
+             tCase{"no report taken", 0.1f, 1, -1.0f, 0.1f, false},
+             tCase{"everything confirmed, no report taken", 0.0f, 1, -1.0f, 0.0f, false},
+             tCase{"another machine's seat's clock", 0.1f, 2, 1.55f, 0.1f, false},
+             tCase{"the confirmations older than the report", 0.6f, 1, 1.9f, 0.6f, true},
+             tCase{"a report older than the limit", 0.1f, 1, 0.0f, 1.5f, true},
+             tCase{"a report after the second (a clock set back)", 0.1f, 1, 2.5f, 0.1f, false},
+         })
+    {
+        tNetSecondState owner;
+        owner.mSecond = 2;
+        owner.mUnits = {{hero, {5.5f, 0.0f, -16.0f}, 100.0f, 0}};
+        owner.mSeats = {{1, 100}, {2, 100}};
+        owner.mSeats[static_cast<std::size_t>(c.mSeat - 1)].mClock = c.mClock;
+        const Ekr::f32 age = tNetCopyCheck::fSentRecordAge(c.mConfirmed, owner, {1}, 1.5f);
+        EXPECT_NEAR(age, c.mAge, 1e-5f) << c.mWhat;
+        tNetSecondState here = owner;
+        here.mSeats = {{1, 100}, {2, 100}};
+        tNetSecondState::tUnit& unit = here.mUnits[0];
+        unit.mPosition = {-7.0f, 0.0f, -18.25f};
+        unit.mCopyKind = tNetSecondState::cSent;
+        unit.mRecordAge = age;
+        unit.mWayBehind = trail.fFarthest(hero, unit.mPosition, 2.0f - age - 0.2f, 2.0f);
+        const tNetCopyCheck check = tNetCopyCheck::fCheck(owner, here, {&owner}, 1.0f, true, 0.2f, 1.5f);
+        EXPECT_EQ(check.mWithin, c.mWithin) << c.mWhat;
+        EXPECT_NEAR(check.mLargestOffset, 12.7008f, 1e-3f) << c.mWhat;
+    }
+    // The trail forgets what is older than its seconds, and what lies after a clock set back.
+    tNetHeroTrail fresh(8.0f);
+    fresh.fAdd(hero, 1.0f, {3.0f, 0.0f, 4.0f});
+    fresh.fAdd(hero, 9.5f, {0.0f, 0.0f, 0.0f});
+    EXPECT_EQ(fresh.fFarthest(hero, {0.0f, 0.0f, 0.0f}, 0.0f, 10.0f), 0.0f) << "the point 8.5 s before";
+    fresh.fAdd(hero, 2.0f, {0.0f, 0.0f, 1.0f});
+    EXPECT_EQ(fresh.fFarthest(hero, {0.0f, 0.0f, -1.0f}, 0.0f, 10.0f), 2.0f) << "the point after the clock";
+    EXPECT_EQ(fresh.fFarthest(hero + 1, {0.0f, 0.0f, -1.0f}, 0.0f, 10.0f), 0.0f) << "another hero";
+    EXPECT_EQ(fresh.fFarthest(hero, {0.0f, 0.0f, -1.0f}, 2.0f, 2.0f), 2.0f) << "a point at both ends";
+    fresh.fAdd(hero, 2.0f, {0.0f, 0.0f, 3.0f});
+    EXPECT_EQ(fresh.fFarthest(hero, {0.0f, 0.0f, 5.0f}, 0.0f, 10.0f), 4.0f) << "two points of one time";
+    fresh.fAdd(hero, 10.0f, {0.0f, 0.0f, -1.0f});
+    EXPECT_EQ(fresh.fFarthest(hero, {0.0f, 0.0f, -1.0f}, 0.0f, 10.0f), 4.0f) << "the points 8 s before";
+}
+
+// The owner's hero walks 3 m a second along x; at its second 10 it stands at x = 30. A transform
+// of it held back by a resend reached this copy just before this machine's second 10: the copy
+// stands where the hero was 0.7 s before (2.1 m behind), its record 0.02 s old here. The owner's
+// state says how far its hero stood, over what its confirmations say this machine had taken by
+// then, from where it stands: the copy is within when that reaches it, and a copy's own figure
+// counts for nothing.
+TEST(NetCopyCheck, AGlidingCopyMayLieAsFarBehindAsTheOwnerSaysItsHeroWent)
+{
+    for (const auto& [ownerBehind, copyBehind, within] :
+         {std::tuple{2.4f, 0.0f, true}, std::tuple{1.0f, 0.0f, false}, std::tuple{0.0f, 2.4f, false}})
+    {
+        std::vector<tNetSecondState> around;
+        for (Ekr::s32 second = 9; second <= 11; ++second)
+        {
+            around.emplace_back();
+            around.back().mSecond = second;
+            around.back().mUnits = {{102000, {3.0f * static_cast<Ekr::f32>(second), 0.0f, 0.0f}, 100.0f, 0}};
+            around.back().mUnits[0].mSpeed = 3.0f;
+        }
+        tNetSecondState& owner = around[1];
+        owner.mUnits[0].mWayBehind = ownerBehind;
+        tNetSecondState here = owner;
+        here.mUnits[0].mPosition.x -= 2.1f;
+        here.mUnits[0].mCopyKind = tNetSecondState::cGliding;
+        here.mUnits[0].mRecordAge = 0.02f;
+        here.mUnits[0].mWayBehind = copyBehind;
+        // Allowed without the owner's figure: 1 m, and 3 m/s over the 0.2 s glide beyond it.
+        const tNetCopyCheck check =
+            tNetCopyCheck::fCheck(owner, here, {&around[0], &owner, &around[2]}, 1.0f, true, 0.2f, 2.0f);
+        EXPECT_EQ(check.mWithin, within) << ownerBehind << " " << copyBehind;
+    }
+}
+
 TEST(NetConfirmedSends, AnUnconfirmedSendHoldsBackTheMarksAboveIt)
 {
     struct tCase

@@ -725,6 +725,32 @@ TEST(NetLevelSync, ACopysMatchEndsWithTheOwnersEnd)
     EXPECT_FALSE(leaving.mLevel->fMatchEndHeld());
 }
 
+// The owner's level is past its end once the end went out at a clock before its own: until the
+// end is sent, and in the frame of its clock, what happens there still reaches the copy before
+// or with the end. A copy, and a level of no networked match, never is.
+TEST(NetLevelSync, TheOwnersLevelIsPastItsEndOnceTheEndWentOutAtAnEarlierClock)
+{
+    tLinkedLevel owner(true);
+    tLinkedLevel copy(false);
+    owner.mLevel->fSetLevelTime(29.5f);
+    EXPECT_FALSE(owner.mLevel->fPastSentMatchEnd()) << "playing";
+    owner.mLevel->fEndMatch(false, 0);
+    owner.mLevel->fSetLevelTime(29.6f);
+    EXPECT_FALSE(owner.mLevel->fPastSentMatchEnd()) << "ended, its end not sent yet";
+    ASSERT_TRUE(fSendTree(owner, copy));
+    ASSERT_EQ(owner.mRoot->fEndSentAt(), 29.6f);
+    EXPECT_FALSE(owner.mLevel->fPastSentMatchEnd()) << "the frame of the end's clock";
+    owner.mLevel->fSetLevelTime(29.7f);
+    EXPECT_TRUE(owner.mLevel->fPastSentMatchEnd()) << "a frame after";
+    ASSERT_EQ(copy.mLevel->mMatchEnded, 1);
+    copy.mLevel->fSetLevelTime(31.0f);
+    EXPECT_FALSE(copy.mLevel->fPastSentMatchEnd()) << "the copy";
+    tLevelLogicPtr alone(new tLevelLogic());
+    alone->fEndMatch(false, 0);
+    alone->fSetLevelTime(100.0f);
+    EXPECT_FALSE(alone->fPastSentMatchEnd()) << "a level of no networked match";
+}
+
 // A copy follows the owner's wave units a little behind: the owner's end waits until the copy
 // has spawned and lost as many and passed as many waves, or until the wait's limit; either way
 // the match ends at the owner's level time, as if its end had come in that frame, and both
