@@ -451,10 +451,11 @@ bool tCharacterLogic::fTurnToward(tMat3f& matrix, const tVec3f& direction, f32 r
     n = std::fabs(nLength) <= 1e-6f ? up : n / nLength;
     // The rate is the share of the angle left that a 1/60 s frame turns: a longer or shorter
     // frame turns what as many 1/60 s frames in a row would (so a soldier's walk bends alike at
-    // every frame step), and an angle that a 1/60 s frame would leave is left at every step.
+    // every frame step), and an angle that a 1/60 s frame would leave is left at every step. A
+    // frame of no time turns nothing.
     constexpr f32 cSixtieth = 0.016666668f;
     const f32 share = std::min(1.0f, rate);
-    if (std::fabs(theta * share) <= 0.001f)
+    if (!(dt > 0.0f) || std::fabs(theta * share) <= 0.001f)
     {
         return false;
     }

@@ -390,7 +390,8 @@ TEST(SoldierTurn, TurnsByTheRatePerSixtiethAndStopsAtAThousandthOfARadian)
 // A walking soldier's turn toward its path's point over a tenth of a second, six 1/60 s frames,
 // taken in frames of 1/20, 1/60 and 1/120 s and in uneven ones: at the walking rate 0.05 each
 // 1/60 s leaves 0.95 of the angle, so 0.95^6 of it is left at every step (worked by hand). A
-// small angle (0.03 rad, 0.0015 rad a 1/60 s frame) turns at 1/120 s as well.
+// small angle (0.03 rad, 0.0015 rad a 1/60 s frame) turns at 1/120 s as well; a frame of no
+// time turns nothing.
 TEST(SoldierTurn, TheSameTimeTurnsTheSameAngleAtEveryFrameStep)
 {
     const std::vector<f32> cSteps[] = {
@@ -406,6 +407,7 @@ TEST(SoldierTurn, TheSameTimeTurnsTheSameAngleAtEveryFrameStep)
             SCOPED_TRACE(testing::Message() << start << " rad in " << steps.size() << " frames");
             tMat3f matrix = tMat3f::cIdentity;
             const tVec3f target(static_cast<f32>(std::sin(start)), 0.0f, static_cast<f32>(std::cos(start)));
+            EXPECT_FALSE(tCharacterLogic::fTurnToward(matrix, target, 0.05f, 0.0f)) << "a frame of no time";
             for (const f32 dt : steps)
             {
                 EXPECT_TRUE(tCharacterLogic::fTurnToward(matrix, target, 0.05f, dt));
