@@ -112,7 +112,10 @@ constexpr tEnd cTurretFight{true, false, 1};
 // The skirmish ends 20 s in; the bot's hero shoots the rifleman, or not yet, by then.
 constexpr tEnd cTimerWithAFight{false, true, 1};
 // Nobody shoots on the dev level: the last soldier whose arrival brings the goal box down is
-// found in the frame that reaches the box, and the level ends in its next update.
+// found in the frame that reaches the box, and the level ends in its next update. A soldier's
+// walk keeps game time between its ends (its run cycle's pace, and its turns toward its path's
+// points, which a frame takes as the 1/60 s frames it stands for would), but it comes out at the
+// end of the frame its time falls in and walks from there.
 constexpr tEnd cArrivals{false, false, 2};
 // The proving level as a person's: won once its jeeps are gone (found in a frame), which the
 // script's next tick reads.
@@ -131,7 +134,8 @@ constexpr tEnd cFlight{false, false, 2};
 // and the script's tick that reads it. A launch's second unit still counts its pace from a step
 // before the launch (the lists launch before the level's clock takes the frame's step, and the
 // generator's tick counts that step as the first unit's lateness), so each next launch comes up
-// to a step early, about as much as the soldiers' walks, which follow the frames, come late.
+// to a step early, about as much as its soldiers, each out at the end of the frame its time falls
+// in and walking from there, come late.
 constexpr tEnd cRounds{false, false, 2};
 
 // The run ended as the fast run did: its outcome, score, medal, kills and goal box; where a fight

@@ -140,8 +140,10 @@ public:
     // The goal the soldier's scripts set: inserted at once and ticked in every act step.
     void fSetMasterGoal(const Ekr::AI::tGoalRef& goal);
     const Ekr::AI::tGoalRef& fMasterGoal() const noexcept { return mMasterGoal; }
-    // Turns the matrix's forward axis toward the direction by the rate (a fraction per 1/60 s);
-    // false when the step left is 0.001 radians or less and the matrix was left as it was.
+    // Turns the matrix's forward axis toward the direction by the rate (the share of the angle
+    // left a 1/60 s frame turns; a frame of another length turns as that many 1/60 s frames
+    // would); false when a 1/60 s frame's turn would be 0.001 radians or less and the matrix was
+    // left as it was.
     // The horizontal part of the direction, normalised; forward (0, 0, 1) when it has none.
     static Ekr::Math::tVec3f fGroundDirection(Ekr::Math::tVec3f direction) noexcept;
     static bool fTurnToward(Ekr::Math::tMat3f& matrix, const Ekr::Math::tVec3f& direction, Ekr::f32 rate,

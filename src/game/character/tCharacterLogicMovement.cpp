@@ -449,11 +449,19 @@ bool tCharacterLogic::fTurnToward(tMat3f& matrix, const tVec3f& direction, f32 r
     tVec3f n = f.fCross(direction);
     const f32 nLength = n.fLength();
     n = std::fabs(nLength) <= 1e-6f ? up : n / nLength;
-    const f32 step = theta * std::min(1.0f, rate * dt / 0.016666668f);
-    if (std::fabs(step) <= 0.001f)
+    // The rate is the share of the angle left that a 1/60 s frame turns: a longer or shorter
+    // frame turns what as many 1/60 s frames in a row would (so a soldier's walk bends alike at
+    // every frame step), and an angle that a 1/60 s frame would leave is left at every step. A
+    // frame of no time turns nothing.
+    constexpr f32 cSixtieth = 0.016666668f;
+    const f32 share = std::min(1.0f, rate);
+    if (!(dt > 0.0f) || std::fabs(theta * share) <= 0.001f)
     {
         return false;
     }
+    const f32 frames = dt / cSixtieth;
+    const f32 step =
+        share >= 1.0f || rate * frames >= 1.0f ? theta : theta * (1.0f - std::pow(1.0f - share, frames));
     const f32 half = 0.5f * step;
     const Ekr::Math::tQuatf turn(n.x * std::sin(half), n.y * std::sin(half), n.z * std::sin(half),
                                  std::cos(half));

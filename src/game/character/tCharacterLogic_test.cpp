@@ -387,6 +387,40 @@ TEST(SoldierTurn, TurnsByTheRatePerSixtiethAndStopsAtAThousandthOfARadian)
     EXPECT_TRUE(tCharacterLogic::fTurnToward(matrix, nearly, 1.0f, 1.0f / 60.0f));
 }
 
+// A walking soldier's turn toward its path's point over a tenth of a second, six 1/60 s frames,
+// taken in frames of 1/20, 1/60 and 1/120 s and in uneven ones: at the walking rate 0.05 each
+// 1/60 s leaves 0.95 of the angle, so 0.95^6 of it is left at every step (worked by hand). A
+// small angle (0.03 rad, 0.0015 rad a 1/60 s frame) turns at 1/120 s as well; a frame of no
+// time turns nothing.
+TEST(SoldierTurn, TheSameTimeTurnsTheSameAngleAtEveryFrameStep)
+{
+    const std::vector<f32> cSteps[] = {
+        {1.0f / 20.0f, 1.0f / 20.0f},
+        std::vector<f32>(6, 1.0f / 60.0f),
+        std::vector<f32>(12, 1.0f / 120.0f),
+        {1.0f / 30.0f, 1.0f / 120.0f, 1.0f / 40.0f, 1.0f / 60.0f, 1.0f / 60.0f}};
+    const double cLeft = std::pow(0.95, 6.0);
+    for (const double start : {1.5707963267948966, 0.03})
+    {
+        for (const std::vector<f32>& steps : cSteps)
+        {
+            SCOPED_TRACE(testing::Message() << start << " rad in " << steps.size() << " frames");
+            tMat3f matrix = tMat3f::cIdentity;
+            const tVec3f target(static_cast<f32>(std::sin(start)), 0.0f, static_cast<f32>(std::cos(start)));
+            EXPECT_FALSE(tCharacterLogic::fTurnToward(matrix, target, 0.05f, 0.0f)) << "a frame of no time";
+            for (const f32 dt : steps)
+            {
+                EXPECT_TRUE(tCharacterLogic::fTurnToward(matrix, target, 0.05f, dt));
+            }
+            const tVec3f f = matrix.fZAxis();
+            const double left =
+                std::atan2(static_cast<double>(target.x) * f.z - static_cast<double>(target.z) * f.x,
+                           static_cast<double>(target.x) * f.x + static_cast<double>(target.z) * f.z);
+            EXPECT_NEAR(left, start * cLeft, start * 2e-5);
+        }
+    }
+}
+
 // The main road: a soldier leaves its spawn under "InfantryMotionBase" and walks its route
 // by its run cycle into the enemy goal box, at 30 and at 60 frames a second, alike twice.
 TEST_F(Soldiers, ASoldierWalksItsRouteByItsRunCycleIntoTheGoalBox)
