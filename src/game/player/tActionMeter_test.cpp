@@ -555,17 +555,29 @@ TEST_F(PlayerActionBar, ARefusedDeliveryTakesItsBoxAndTheUnitItBroughtAway)
     EXPECT_EQ(meter.fPoints(), 7u);
     EXPECT_FALSE(inLevel(falling));
 
-    // Refused once the box let its jeep out; a unit of another scene came between.
+    // Refused once the box let its jeep out; a unit of another scene came between, the player's
+    // hero.
     Ekr::tEntity* const landed = callVehicle();
     Ekr::tEntity* const other = mPlayer->fSpawnSelectableUnit(Ekr::tFilePathPtr("truck.ekrml"));
     Ekr::tEntity* const delivered = mPlayer->fSpawnSelectableUnit(jeep);
     ASSERT_NE(other, nullptr);
     ASSERT_NE(delivered, nullptr);
+    mPlayer->fSetHeroUnit(other);
     EXPECT_TRUE(mPlayer->fTakeBackActionUse(3));
     EXPECT_EQ(meter.fPoints(), 7u);
     EXPECT_FALSE(inLevel(delivered));
     EXPECT_FALSE(inLevel(landed));
     EXPECT_TRUE(inLevel(other));
+    EXPECT_EQ(mPlayer->fHeroUnit(), other) << "a hero the delivery did not bring stays his";
+
+    // The unit it brought is the player's hero now: it is his no longer once it goes.
+    callVehicle();
+    Ekr::tEntity* const ridden = mPlayer->fSpawnSelectableUnit(jeep);
+    ASSERT_NE(ridden, nullptr);
+    mPlayer->fSetHeroUnit(ridden);
+    EXPECT_TRUE(mPlayer->fTakeBackActionUse(3));
+    EXPECT_FALSE(inLevel(ridden));
+    EXPECT_EQ(mPlayer->fHeroUnit(), nullptr);
 
     // Two jeeps called in, then one let out: the first box's, which landed first. The host
     // refuses the newer call, whose box is still falling; the jeep out is not that call's.
