@@ -9,6 +9,7 @@
 #include "game/level/tTutorialEvent.hpp"
 #include "game/level/tWaveDesc.hpp"
 #include "game/level/tWaveList.hpp"
+#include "game/level/net/tNetActionRecord.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
 #include "game/profile/tUserProfile.hpp"
@@ -353,6 +354,11 @@ TEST_F(PlayerActionBar, UsingAnActionEmptiesTheMeter)
         kinds.push_back(sent.mKind);
     }
     EXPECT_EQ(kinds, (std::vector<Ekr::u32>{3, 2, 8}));
+    // The hero came in a box: the other machines deliver him where it fell, not at the spawn.
+    ASSERT_EQ(node->fOutgoing().size(), 3u);
+    const auto* hero = dynamic_cast<const tHeroDeliveryAction*>(node->fOutgoing()[1].mRecord.fGetRawPtr());
+    ASSERT_NE(hero, nullptr);
+    EXPECT_EQ(hero->mHasTransform, 1);
     mPlayer->fSetActionNode({});
 }
 
