@@ -5,6 +5,10 @@
 #include <cmath>
 #include <utility>
 
+#if defined(__SSE__)
+#include <immintrin.h>
+#endif
+
 namespace Ekr::BoxContacts
 {
 namespace
@@ -22,6 +26,30 @@ constexpr f32 cFaceTolerance = 1e-3f;
 constexpr f32 cParallel = 1e-4f;
 // Clipping a face of four corners by four sides leaves at most eight.
 constexpr u32 cMaxClipped = 8;
+
+// Four floats worked lane by lane, each lane as a single float would be.
+typedef f32 tLanes __attribute__((vector_size(16)));
+typedef u32 tLaneBits __attribute__((vector_size(16)));
+
+inline tLanes fSpread(f32 value) noexcept
+{
+    return tLanes{value, value, value, value};
+}
+
+inline tLanes fAbs(const tLanes& value) noexcept
+{
+    // The sign bit cleared, as fabs does (a cast between vectors of one size keeps the bits).
+    return (tLanes)((tLaneBits)value & 0x7FFFFFFFu);
+}
+
+inline tLanes fSqrt(const tLanes& value) noexcept
+{
+#if defined(__SSE__)
+    return _mm_sqrt_ps(value);
+#else
+    return tLanes{std::sqrt(value[0]), std::sqrt(value[1]), std::sqrt(value[2]), std::sqrt(value[3])};
+#endif
+}
 
 struct tPolygon
 {
@@ -293,29 +321,87 @@ u32 fFind(const tObbSupportMapping& mappingA, const tObbSupportMapping& mappingB
             axisB = i;
         }
     }
+    // The nine crossings of the edges, four at a time, each in a lane of its own: the same sums
+    // and products, in the same order, as one crossing at a time would take, so the same bits.
+    // The lanes past the ninth cross nothing and are passed by as parallel.
+    tLanes axisX[3];
+    tLanes axisY[3];
+    tLanes axisZ[3];
+    tLanes lengths[3];
+    tLanes aparts[3];
+    const tLanes betweenX = fSpread(between.x);
+    const tLanes betweenY = fSpread(between.y);
+    const tLanes betweenZ = fSpread(between.z);
+    for (u32 group = 0; group < 3; ++group)
+    {
+        tLanes ux;
+        tLanes uy;
+        tLanes uz;
+        tLanes vx;
+        tLanes vy;
+        tLanes vz;
+        for (u32 lane = 0; lane < 4; ++lane)
+        {
+            const u32 k = group * 4 + lane;
+            const tVec3f& u = a.mAxes[k < 9 ? k / 3 : 0];
+            const tVec3f& v = k < 9 ? b.mAxes[k % 3] : u;
+            ux[lane] = u.x;
+            uy[lane] = u.y;
+            uz[lane] = u.z;
+            vx[lane] = v.x;
+            vy[lane] = v.y;
+            vz[lane] = v.z;
+        }
+        tLanes x = uy * vz - uz * vy;
+        tLanes y = uz * vx - ux * vz;
+        tLanes z = ux * vy - uy * vx;
+        tLanes squared = x * x;
+        squared += y * y;
+        squared += z * z;
+        const tLanes length = fSqrt(squared);
+        lengths[group] = length;
+        x /= length;
+        y /= length;
+        z /= length;
+        axisX[group] = x;
+        axisY[group] = y;
+        axisZ[group] = z;
+        const auto dot = [&](const tVec3f& w) noexcept
+        {
+            tLanes sum = fSpread(w.x) * x;
+            sum += fSpread(w.y) * y;
+            sum += fSpread(w.z) * z;
+            return sum;
+        };
+        const auto reach = [&](const tBox& box) noexcept
+        {
+            return fSpread(box.mHalf.x) * fAbs(dot(box.mAxes[0])) +
+                   fSpread(box.mHalf.y) * fAbs(dot(box.mAxes[1])) +
+                   fSpread(box.mHalf.z) * fAbs(dot(box.mAxes[2]));
+        };
+        tLanes along = betweenX * x;
+        along += betweenY * y;
+        along += betweenZ * z;
+        aparts[group] = fAbs(along) - reach(a) - reach(b);
+    }
     f32 edge = -1e30f;
     u32 edgeA = 0;
     u32 edgeB = 0;
     tVec3f edgeAxis(0.f);
-    for (u32 i = 0; i < 3; ++i)
+    for (u32 k = 0; k < 9; ++k)
     {
-        for (u32 j = 0; j < 3; ++j)
+        const u32 group = k / 4;
+        const u32 lane = k % 4;
+        if (lengths[group][lane] < cParallel)
         {
-            tVec3f axis = a.mAxes[i].fCross(b.mAxes[j]);
-            const f32 length = axis.fLength();
-            if (length < cParallel)
-            {
-                continue;
-            }
-            axis /= length;
-            const f32 apart = std::fabs(between.fDot(axis)) - a.fReach(axis) - b.fReach(axis);
-            if (apart > edge)
-            {
-                edge = apart;
-                edgeA = i;
-                edgeB = j;
-                edgeAxis = axis;
-            }
+            continue;
+        }
+        if (aparts[group][lane] > edge)
+        {
+            edge = aparts[group][lane];
+            edgeA = k / 3;
+            edgeB = k % 3;
+            edgeAxis = tVec3f(axisX[group][lane], axisY[group][lane], axisZ[group][lane]);
         }
     }
 
