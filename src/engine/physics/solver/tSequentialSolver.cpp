@@ -17,6 +17,7 @@ namespace Ekr
 namespace
 {
 constexpr u32 cNoSlot = tSequentialSolver::cNoSlot;
+using tRowPair = tSequentialSolver::tRowPair;
 constexpr u32 cNoUnit = 0xFFFFFFFFu;
 
 // Four floats that the passes work at once: x, y, z and a lane that stays 0. Each lane is
@@ -141,6 +142,13 @@ struct tLaneInertia
     }
 };
 
+// Where a row comes from: its manifold, the point's index there and its bodies' places.
+struct tRowSource
+{
+    tPersistentContactManifold* mManifold;
+    u32 mPoint;
+};
+
 // What one island solve builds, kept per thread so that the next solve on that thread reuses
 // the storage.
 struct tSolverScratch
@@ -150,6 +158,10 @@ struct tSolverScratch
     tGrowableArray<tContactPoint*> mPoints;
     tGrowableArray<tLaneBody> mBodies;
     tGrowableArray<tLaneInertia> mInertias;
+    tGrowableArray<tRowSource> mSources;
+    tGrowableArray<tRowPair> mPairs;
+    tGrowableArray<u32> mOrder;
+    tGrowableArray<u32> mBodyMarks;
 };
 
 thread_local tSolverScratch tlSolverScratch;
@@ -653,23 +665,36 @@ void tSequentialSolver::fSolveUnit(u32 unit)
         return slot;
     };
 
-    // Rows are met in the same order in every pass: manifolds in order, points in order.
-    u32 row = 0;
+    // The bodies take their places in the order of the manifolds; the rows keep that order for
+    // each body (see fScheduleRows), so that they give the bits of the manifold order.
+    scratch.mSources.fSetCount(0);
+    scratch.mPairs.fSetCount(0);
     for (tPersistentContactManifold* manifold : scratch.mManifolds)
     {
-        tRigidBody& bodyA = *manifold->fBodyA();
-        const u32 slotA = slotOf(&bodyA);
+        const u32 slotA = slotOf(manifold->fBodyA());
         const u32 slotB = slotOf(manifold->fBodyB());
         for (u32 p = 0; p < manifold->fCount(); ++p)
         {
-            tContactPoint& point = manifold->fPoint(p);
-            tLaneRow& lanes = scratch.mRows[row];
-            lanes.mSlotA = slotA;
-            lanes.mSlotB = slotB;
-            fPrepareLanes(lanes, point, bodyA, manifold->fBodyB(), scratch.mInertias[slotA],
-                          slotB != cNoSlot ? &scratch.mInertias[slotB] : nullptr);
-            scratch.mPoints[row++] = &point;
+            scratch.mSources.fPushBack(tRowSource{manifold, p});
+            scratch.mPairs.fPushBack(tRowPair{slotA, slotB});
         }
+    }
+    scratch.mOrder.fSetCount(points);
+    fScheduleRows(scratch.mPairs.fBegin(), points, scratch.mBodies.fCount(), scratch.mOrder.fBegin(),
+                  scratch.mBodyMarks);
+    for (u32 row = 0; row < points; ++row)
+    {
+        const u32 from = scratch.mOrder[row];
+        const tRowSource& source = scratch.mSources[from];
+        const tRowPair& pair = scratch.mPairs[from];
+        tPersistentContactManifold* manifold = source.mManifold;
+        tContactPoint& point = manifold->fPoint(source.mPoint);
+        tLaneRow& lanes = scratch.mRows[row];
+        lanes.mSlotA = pair.mSlotA;
+        lanes.mSlotB = pair.mSlotB;
+        fPrepareLanes(lanes, point, *manifold->fBodyA(), manifold->fBodyB(), scratch.mInertias[pair.mSlotA],
+                      pair.mSlotB != cNoSlot ? &scratch.mInertias[pair.mSlotB] : nullptr);
+        scratch.mPoints[row] = &point;
     }
 
     tLaneBody* const bodies = scratch.mBodies.fBegin();
@@ -749,6 +774,64 @@ void tSequentialSolver::fPrepareContact(tContactRow& row, tContactPoint& point, 
     row.mFrictionImpulse[0] = lanes.mFrictionImpulse[0];
     row.mFrictionImpulse[1] = lanes.mFrictionImpulse[1];
     row.mActive = lanes.mActive;
+}
+
+void tSequentialSolver::fScheduleRows(const tRowPair* pairs, u32 count, u32 bodyCount, u32* order,
+                                      tGrowableArray<u32>& marks)
+{
+    // Per body: one past the place of its last row so far (0: none yet), then the place at
+    // which a row of the window that was passed by holds it back (one past it).
+    marks.fSetCount(0);
+    marks.fSetCount(2 * bodyCount, 0);
+    u32* const lastUse = marks.fBegin();
+    u32* const heldAt = lastUse + bodyCount;
+    u32 window[cRowWindow];
+    u32 held = 0;
+    u32 next = 0;
+    for (u32 place = 0; place < count; ++place)
+    {
+        while (held < cRowWindow && next < count)
+        {
+            window[held++] = next++;
+        }
+        const auto spaced = [&](u32 slot) noexcept
+        { return slot == cNoSlot || lastUse[slot] == 0 || lastUse[slot] + cRowSpacing <= place + 1; };
+        const auto unheld = [&](u32 slot) noexcept { return slot == cNoSlot || heldAt[slot] != place + 1; };
+        const auto hold = [&](u32 slot) noexcept
+        {
+            if (slot != cNoSlot)
+            {
+                heldAt[slot] = place + 1;
+            }
+        };
+        // The first row of the window always may go: no earlier row is left.
+        u32 pick = 0;
+        for (u32 k = 0; k < held; ++k)
+        {
+            const tRowPair& pair = pairs[window[k]];
+            if (unheld(pair.mSlotA) && unheld(pair.mSlotB) && spaced(pair.mSlotA) && spaced(pair.mSlotB))
+            {
+                pick = k;
+                break;
+            }
+            hold(pair.mSlotA);
+            hold(pair.mSlotB);
+        }
+        const u32 row = window[pick];
+        order[place] = row;
+        for (const u32 slot : {pairs[row].mSlotA, pairs[row].mSlotB})
+        {
+            if (slot != cNoSlot)
+            {
+                lastUse[slot] = place + 1;
+            }
+        }
+        for (u32 k = pick + 1; k < held; ++k)
+        {
+            window[k - 1] = window[k];
+        }
+        --held;
+    }
 }
 
 void tSequentialSolver::fClampFriction(f32& impulse1, f32& impulse2, f32 limit) noexcept
