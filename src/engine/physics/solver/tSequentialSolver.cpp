@@ -84,6 +84,8 @@ struct tLaneBody
     tRigidBody* mBody;
     f32 mInverseMass;
     u32 mMoves;
+    // The body's gravity, kept here so that the substeps need not reach the body for it.
+    f32 mGravity;
 };
 
 // A row as the passes work it.
@@ -412,7 +414,7 @@ void fRunSubsteps(tLaneRow* rows, u32 points, tLaneBody* bodies, u32 bodyCount, 
     {
         if (bodies[b].mMoves != 0)
         {
-            bodies[b].mLinear.mValue[1] -= bodies[b].mBody->fGravity() * step;
+            bodies[b].mLinear.mValue[1] -= bodies[b].mGravity * step;
         }
     }
     for (u32 pass = 0; pass < substeps; ++pass)
@@ -421,7 +423,7 @@ void fRunSubsteps(tLaneRow* rows, u32 points, tLaneBody* bodies, u32 bodyCount, 
         {
             if (bodies[b].mMoves != 0)
             {
-                bodies[b].mLinear.mValue[1] += bodies[b].mBody->fGravity() * substep;
+                bodies[b].mLinear.mValue[1] += bodies[b].mGravity * substep;
             }
         }
         for (u32 i = 0; i < points; ++i)
@@ -660,7 +662,7 @@ void tSequentialSolver::fSolveUnit(u32 unit)
             scratch.mBodies.fPushBack(
                 tLaneBody{fStored(fLanes(body->fLinearVelocity())), fStored(fLanes(body->fAngularVelocity())),
                           fStored(tLanes{0.f, 0.f, 0.f, 0.f}), fStored(tLanes{0.f, 0.f, 0.f, 0.f}), body,
-                          body->fInverseMass(), body->fIsAsleep() ? 0u : 1u});
+                          body->fInverseMass(), body->fIsAsleep() ? 0u : 1u, body->fGravity()});
         }
         return slot;
     };
@@ -779,53 +781,57 @@ void tSequentialSolver::fPrepareContact(tContactRow& row, tContactPoint& point, 
 void tSequentialSolver::fScheduleRows(const tRowPair* pairs, u32 count, u32 bodyCount, u32* order,
                                       tGrowableArray<u32>& marks)
 {
-    // Per body: one past the place of its last row so far (0: none yet), then the place at
-    // which a row of the window that was passed by holds it back (one past it).
+    // Per body, the place (one past it) at which a row of the window that was passed by holds
+    // it back.
     marks.fSetCount(0);
-    marks.fSetCount(2 * bodyCount, 0);
-    u32* const lastUse = marks.fBegin();
-    u32* const heldAt = lastUse + bodyCount;
-    u32 window[cRowWindow];
+    marks.fSetCount(bodyCount, 0);
+    u32* const heldAt = marks.fBegin();
+    struct tWaiting
+    {
+        tRowPair mPair;
+        u32 mRow;
+    };
+    tWaiting window[cRowWindow];
     u32 held = 0;
     u32 next = 0;
+    // The bodies of the row placed last (cNoSlot for none).
+    u32 lastA = cNoSlot;
+    u32 lastB = cNoSlot;
     for (u32 place = 0; place < count; ++place)
     {
         while (held < cRowWindow && next < count)
         {
-            window[held++] = next++;
+            window[held++] = tWaiting{pairs[next], next};
+            ++next;
         }
-        const auto spaced = [&](u32 slot) noexcept
-        { return slot == cNoSlot || lastUse[slot] == 0 || lastUse[slot] + cRowSpacing <= place + 1; };
-        const auto unheld = [&](u32 slot) noexcept { return slot == cNoSlot || heldAt[slot] != place + 1; };
-        const auto hold = [&](u32 slot) noexcept
-        {
-            if (slot != cNoSlot)
-            {
-                heldAt[slot] = place + 1;
-            }
-        };
+        const u32 stamp = place + 1;
+        const auto free = [&](u32 slot) noexcept
+        { return slot == cNoSlot || (slot != lastA && slot != lastB && heldAt[slot] != stamp); };
         // The first row of the window always may go: no earlier row is left.
         u32 pick = 0;
         for (u32 k = 0; k < held; ++k)
         {
-            const tRowPair& pair = pairs[window[k]];
-            if (unheld(pair.mSlotA) && unheld(pair.mSlotB) && spaced(pair.mSlotA) && spaced(pair.mSlotB))
+            const tRowPair& pair = window[k].mPair;
+            if (k != 0 && pair.mSlotA == window[k - 1].mPair.mSlotA &&
+                pair.mSlotB == window[k - 1].mPair.mSlotB)
+            {
+                // Another point of the manifold passed by: held back alike.
+                continue;
+            }
+            if (free(pair.mSlotA) && free(pair.mSlotB))
             {
                 pick = k;
                 break;
             }
-            hold(pair.mSlotA);
-            hold(pair.mSlotB);
-        }
-        const u32 row = window[pick];
-        order[place] = row;
-        for (const u32 slot : {pairs[row].mSlotA, pairs[row].mSlotB})
-        {
-            if (slot != cNoSlot)
+            heldAt[pair.mSlotA] = stamp;
+            if (pair.mSlotB != cNoSlot)
             {
-                lastUse[slot] = place + 1;
+                heldAt[pair.mSlotB] = stamp;
             }
         }
+        order[place] = window[pick].mRow;
+        lastA = window[pick].mPair.mSlotA;
+        lastB = window[pick].mPair.mSlotB;
         for (u32 k = pick + 1; k < held; ++k)
         {
             window[k - 1] = window[k];

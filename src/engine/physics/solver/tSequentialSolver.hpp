@@ -102,9 +102,7 @@ public:
         u32 mSlotA;
         u32 mSlotB;
     };
-    // How far apart the rows of one body are placed where the window allows, and how many rows
-    // ahead the order looks.
-    static constexpr u32 cRowSpacing = 2;
+    // How many rows ahead the order looks.
     static constexpr u32 cRowWindow = 16;
     // The order in which the passes take the rows (`order`, count places, each a row's index).
     // A row waits for the velocities the last row of either of its bodies wrote, so the points
@@ -112,8 +110,8 @@ public:
     // share no body give the same bits in either order. So every body meets its rows in the
     // given order, and the passes give the bits of that order, while the processor works several
     // chains at once: each place takes, of the next `cRowWindow` rows, the first that shares no
-    // body with an earlier one of them and none with the last `cRowSpacing` - 1 rows placed,
-    // else the first of them. `marks` is scratch.
+    // body with an earlier one of them nor with the row placed before, else the first of them.
+    // `marks` is scratch.
     static void fScheduleRows(const tRowPair* pairs, u32 count, u32 bodyCount, u32* order,
                               tGrowableArray<u32>& marks);
     // The manifolds an island solves, in member order (groups walked at their place), leaving
