@@ -194,7 +194,10 @@ void fPrepareLanes(tLaneRow& lanes, tContactPoint& point, const tRigidBody& body
     // friction.
     const Math::tVec3f fallback = normal3.fCross(Math::tVec3f(normal3.y, normal3.z, normal3.x));
     const f32 length = fallback.fLength();
-    const Math::tVec3f tangent1 = length >= -1e-6f && length <= 1e-6f ? Math::tVec3f(0.f) : fallback / length;
+    // Divided lane by lane, as the vector's own division divides each component.
+    const Math::tVec3f tangent1 = length >= -1e-6f && length <= 1e-6f
+                                      ? Math::tVec3f(0.f)
+                                      : fVector(fLanes(fallback) / tLanes{length, length, length, 1.f});
     const Math::tVec3f tangent2 = normal3.fCross(tangent1);
     const tLanes directions[3] = {normal, fLanes(tangent1), fLanes(tangent2)};
     f32 sums[3];
@@ -213,9 +216,10 @@ void fPrepareLanes(tLaneRow& lanes, tContactPoint& point, const tRigidBody& body
     }
     lanes.mTangent1.fSet(directions[1]);
     lanes.mTangent2.fSet(directions[2]);
-    lanes.mNormalMass = 1.f / sums[0];
-    lanes.mTangentMass1 = 1.f / sums[1];
-    lanes.mTangentMass2 = 1.f / sums[2];
+    const tLanes masses = tLanes{1.f, 1.f, 1.f, 1.f} / tLanes{sums[0], sums[1], sums[2], 1.f};
+    lanes.mNormalMass = masses[0];
+    lanes.mTangentMass1 = masses[1];
+    lanes.mTangentMass2 = masses[2];
     lanes.mFriction = bodyA.fFriction();
 
     lanes.mBaseDepth = point.mDepth;
