@@ -248,21 +248,21 @@ struct tRowVelocities
     tLanes mLinearB;
     tLanes mAngularB;
 
-    tRowVelocities(const tLaneRow& row, const tLaneBody* bodies) noexcept
+    tRowVelocities(const tLaneRow& row, const tLaneBody* bodies, bool withB) noexcept
         : mLinearA(bodies[row.mSlotA].mLinear.fGet()), mAngularA(bodies[row.mSlotA].mAngular.fGet()),
           mLinearB(tLanes{0.f, 0.f, 0.f, 0.f}), mAngularB(tLanes{0.f, 0.f, 0.f, 0.f})
     {
-        if (row.mSlotB != cNoSlot)
+        if (withB)
         {
             mLinearB = bodies[row.mSlotB].mLinear.fGet();
             mAngularB = bodies[row.mSlotB].mAngular.fGet();
         }
     }
-    void fPut(const tLaneRow& row, tLaneBody* bodies) const noexcept
+    void fPut(const tLaneRow& row, tLaneBody* bodies, bool withB) const noexcept
     {
         bodies[row.mSlotA].mLinear.fSet(mLinearA);
         bodies[row.mSlotA].mAngular.fSet(mAngularA);
-        if (row.mSlotB != cNoSlot)
+        if (withB)
         {
             bodies[row.mSlotB].mLinear.fSet(mLinearB);
             bodies[row.mSlotB].mAngular.fSet(mAngularB);
@@ -270,13 +270,13 @@ struct tRowVelocities
     }
 };
 
-inline void fApplyNormalImpulse(f32 impulse, const tLaneRow& row, const tLaneBody* bodies,
-                                tRowVelocities& v) noexcept
+inline void fApplyNormalImpulse(f32 impulse, const tLaneRow& row, const tLaneBody* bodies, tRowVelocities& v,
+                                bool withB) noexcept
 {
     const tLanes normal = row.mNormal.fGet();
     v.mLinearA += normal * impulse * bodies[row.mSlotA].mInverseMass;
     v.mAngularA += row.mAngularA[0].fGet() * impulse;
-    if (row.mSlotB != cNoSlot)
+    if (withB)
     {
         v.mLinearB -= normal * impulse * bodies[row.mSlotB].mInverseMass;
         v.mAngularB -= row.mAngularB[0].fGet() * impulse;
@@ -284,12 +284,12 @@ inline void fApplyNormalImpulse(f32 impulse, const tLaneRow& row, const tLaneBod
 }
 
 inline void fApplyFrictionImpulse(f32 impulse1, f32 impulse2, const tLaneRow& row, const tLaneBody* bodies,
-                                  tRowVelocities& v) noexcept
+                                  tRowVelocities& v, bool withB) noexcept
 {
     const tLanes linear = row.mTangent1.fGet() * impulse1 + row.mTangent2.fGet() * impulse2;
     v.mLinearA += linear * bodies[row.mSlotA].mInverseMass;
     v.mAngularA += row.mAngularA[1].fGet() * impulse1 + row.mAngularA[2].fGet() * impulse2;
-    if (row.mSlotB != cNoSlot)
+    if (withB)
     {
         v.mLinearB -= linear * bodies[row.mSlotB].mInverseMass;
         v.mAngularB -= row.mAngularB[1].fGet() * impulse1 + row.mAngularB[2].fGet() * impulse2;
@@ -298,32 +298,40 @@ inline void fApplyFrictionImpulse(f32 impulse1, f32 impulse2, const tLaneRow& ro
 
 // Applies the row's impulses as they are (none for a row without impulses, as a point apart
 // mostly is).
+template <bool tWithB>
+[[gnu::always_inline]] inline void fWarmStartRow(const tLaneRow& row, tLaneBody* bodies) noexcept
+{
+    tRowVelocities v(row, bodies, tWithB);
+    fApplyNormalImpulse(row.mNormalImpulse, row, bodies, v, tWithB);
+    fApplyFrictionImpulse(row.mFrictionImpulse[0], row.mFrictionImpulse[1], row, bodies, v, tWithB);
+    v.fPut(row, bodies, tWithB);
+}
+
 [[gnu::always_inline]] inline void fWarmStart(const tLaneRow& row, tLaneBody* bodies) noexcept
 {
     if (row.mNormalImpulse == 0.f && row.mFrictionImpulse[0] == 0.f && row.mFrictionImpulse[1] == 0.f)
     {
         return;
     }
-    tRowVelocities v(row, bodies);
-    fApplyNormalImpulse(row.mNormalImpulse, row, bodies, v);
-    fApplyFrictionImpulse(row.mFrictionImpulse[0], row.mFrictionImpulse[1], row, bodies, v);
-    v.fPut(row, bodies);
+    if (row.mSlotB != cNoSlot)
+    {
+        fWarmStartRow<true>(row, bodies);
+    }
+    else
+    {
+        fWarmStartRow<false>(row, bodies);
+    }
 }
 
 // One substep's pass on the row: normal, then friction. With the bias an overlap is worked off;
 // without it (relaxing) the point only stops approaching.
-template <bool tBias>
-[[gnu::always_inline]] inline void fSolveContact(tLaneRow& row, tLaneBody* bodies,
-                                                 const tSequentialSolver::tSoftness& soft,
-                                                 f32 substep) noexcept
+template <bool tBias, bool tWithB>
+[[gnu::always_inline]] inline void fSolveRow(tLaneRow& row, tLaneBody* bodies,
+                                             const tSequentialSolver::tSoftness& soft, f32 substep) noexcept
 {
-    if (row.mActive == 0)
-    {
-        return;
-    }
-    const bool withB = row.mSlotB != cNoSlot;
+    constexpr bool withB = tWithB;
     const tLaneBody& bodyA = bodies[row.mSlotA];
-    tRowVelocities v(row, bodies);
+    tRowVelocities v(row, bodies, withB);
     const tLanes normal = row.mNormal.fGet();
     const tLanes armA = row.mArmA.fGet();
     const tLanes armB = row.mArmB.fGet();
@@ -380,7 +388,7 @@ template <bool tBias>
     {
         return;
     }
-    fApplyNormalImpulse(row.mNormalImpulse - oldNormal, row, bodies, v);
+    fApplyNormalImpulse(row.mNormalImpulse - oldNormal, row, bodies, v, withB);
 
     // Friction within body A's friction times the normal impulse, the two directions together
     // (a circle, so that the fixed directions pull no harder across them than along them).
@@ -397,8 +405,28 @@ template <bool tBias>
     tSequentialSolver::fClampFriction(new1, new2, limit);
     row.mFrictionImpulse[0] = new1;
     row.mFrictionImpulse[1] = new2;
-    fApplyFrictionImpulse(new1 - old1, new2 - old2, row, bodies, v);
-    v.fPut(row, bodies);
+    fApplyFrictionImpulse(new1 - old1, new2 - old2, row, bodies, v, withB);
+    v.fPut(row, bodies, withB);
+}
+
+// The row's work built apart for rows against static geometry, which take no B.
+template <bool tBias>
+[[gnu::always_inline]] inline void fSolveContact(tLaneRow& row, tLaneBody* bodies,
+                                                 const tSequentialSolver::tSoftness& soft,
+                                                 f32 substep) noexcept
+{
+    if (row.mActive == 0)
+    {
+        return;
+    }
+    if (row.mSlotB != cNoSlot)
+    {
+        fSolveRow<tBias, true>(row, bodies, soft, substep);
+    }
+    else
+    {
+        fSolveRow<tBias, false>(row, bodies, soft, substep);
+    }
 }
 
 // The substeps of one solve (see the class). Built for any x86-64 processor and again for those
