@@ -270,8 +270,9 @@ struct tRowVelocities
     }
 };
 
-inline void fApplyNormalImpulse(f32 impulse, const tLaneRow& row, const tLaneBody* bodies, tRowVelocities& v,
-                                bool withB) noexcept
+[[gnu::always_inline]] inline void fApplyNormalImpulse(f32 impulse, const tLaneRow& row,
+                                                       const tLaneBody* bodies, tRowVelocities& v,
+                                                       bool withB) noexcept
 {
     const tLanes normal = row.mNormal.fGet();
     v.mLinearA += normal * impulse * bodies[row.mSlotA].mInverseMass;
@@ -283,8 +284,9 @@ inline void fApplyNormalImpulse(f32 impulse, const tLaneRow& row, const tLaneBod
     }
 }
 
-inline void fApplyFrictionImpulse(f32 impulse1, f32 impulse2, const tLaneRow& row, const tLaneBody* bodies,
-                                  tRowVelocities& v, bool withB) noexcept
+[[gnu::always_inline]] inline void fApplyFrictionImpulse(f32 impulse1, f32 impulse2, const tLaneRow& row,
+                                                         const tLaneBody* bodies, tRowVelocities& v,
+                                                         bool withB) noexcept
 {
     const tLanes linear = row.mTangent1.fGet() * impulse1 + row.mTangent2.fGet() * impulse2;
     v.mLinearA += linear * bodies[row.mSlotA].mInverseMass;
@@ -365,21 +367,22 @@ template <bool tBias, bool tWithB>
     // A point apart may close its gap within the substep (speculation); an overlap is worked
     // off softly, and the relax pass (no bias) takes back the speed that cost.
     const f32 normalSpeed = approach[0] + approach[1] + approach[2];
-    f32 target = 0.f;
-    f32 massScale = 1.f;
-    f32 impulseScale = 0.f;
+    // Only a worked-off overlap scales the mass and takes part of the impulse so far back.
+    f32 lambda;
     if (depth < 0.f)
     {
-        target = depth / substep;
+        lambda = row.mNormalMass * (depth / substep - normalSpeed);
     }
     else if (tBias)
     {
-        target = std::min(depth * soft.mBiasRate, tSequentialSolver::cMaxPushSpeed);
-        massScale = soft.mMassScale;
-        impulseScale = soft.mImpulseScale;
+        const f32 target = std::min(depth * soft.mBiasRate, tSequentialSolver::cMaxPushSpeed);
+        lambda = row.mNormalMass * soft.mMassScale * (target - normalSpeed) -
+                 soft.mImpulseScale * row.mNormalImpulse;
     }
-    const f32 lambda =
-        row.mNormalMass * massScale * (target - normalSpeed) - impulseScale * row.mNormalImpulse;
+    else
+    {
+        lambda = row.mNormalMass * (0.f - normalSpeed);
+    }
     const f32 oldNormal = row.mNormalImpulse;
     row.mNormalImpulse = std::max(0.f, oldNormal + lambda);
     // A point apart that stays apart, with no friction to take back, changes nothing.
