@@ -84,12 +84,19 @@ struct tBox
 void fClip(const tPolygon& in, const tVec3f& normal, const tVec3f& point, tPolygon& out) noexcept
 {
     out.mCount = 0;
+    // Each corner's side of the plane, measured once for both edges it ends.
+    f32 sides[cMaxClipped + 4];
     for (u32 i = 0; i < in.mCount; ++i)
     {
+        sides[i] = normal.fDot(in.mCorners[i] - point);
+    }
+    for (u32 i = 0; i < in.mCount; ++i)
+    {
+        const u32 j = i + 1 == in.mCount ? 0 : i + 1;
         const tVec3f& a = in.mCorners[i];
-        const tVec3f& b = in.mCorners[(i + 1) % in.mCount];
-        const f32 da = normal.fDot(a - point);
-        const f32 db = normal.fDot(b - point);
+        const tVec3f& b = in.mCorners[j];
+        const f32 da = sides[i];
+        const f32 db = sides[j];
         if (da <= 0.f)
         {
             out.mCorners[out.mCount++] = a;
