@@ -328,9 +328,10 @@ u32 fFind(const tObbSupportMapping& mappingA, const tObbSupportMapping& mappingB
             axisB = i;
         }
     }
-    // The nine crossings of the edges, four at a time, each in a lane of its own: the same sums
-    // and products, in the same order, as one crossing at a time would take, so the same bits.
-    // The lanes past the ninth cross nothing and are passed by as parallel.
+    // The nine crossings of the edges, each of A's edges with B's three at once, each crossing
+    // in a lane of its own: the same sums and products, in the same order, as one crossing at a
+    // time would take, so the same bits. The fourth lane crosses nothing and is passed by as
+    // parallel.
     tLanes axisX[3];
     tLanes axisY[3];
     tLanes axisZ[3];
@@ -339,26 +340,14 @@ u32 fFind(const tObbSupportMapping& mappingA, const tObbSupportMapping& mappingB
     const tLanes betweenX = fSpread(between.x);
     const tLanes betweenY = fSpread(between.y);
     const tLanes betweenZ = fSpread(between.z);
+    const tLanes vx{b.mAxes[0].x, b.mAxes[1].x, b.mAxes[2].x, 0.f};
+    const tLanes vy{b.mAxes[0].y, b.mAxes[1].y, b.mAxes[2].y, 0.f};
+    const tLanes vz{b.mAxes[0].z, b.mAxes[1].z, b.mAxes[2].z, 0.f};
     for (u32 group = 0; group < 3; ++group)
     {
-        tLanes ux;
-        tLanes uy;
-        tLanes uz;
-        tLanes vx;
-        tLanes vy;
-        tLanes vz;
-        for (u32 lane = 0; lane < 4; ++lane)
-        {
-            const u32 k = group * 4 + lane;
-            const tVec3f& u = a.mAxes[k < 9 ? k / 3 : 0];
-            const tVec3f& v = k < 9 ? b.mAxes[k % 3] : u;
-            ux[lane] = u.x;
-            uy[lane] = u.y;
-            uz[lane] = u.z;
-            vx[lane] = v.x;
-            vy[lane] = v.y;
-            vz[lane] = v.z;
-        }
+        const tLanes ux = fSpread(a.mAxes[group].x);
+        const tLanes uy = fSpread(a.mAxes[group].y);
+        const tLanes uz = fSpread(a.mAxes[group].z);
         tLanes x = uy * vz - uz * vy;
         tLanes y = uz * vx - ux * vz;
         tLanes z = ux * vy - uy * vx;
@@ -397,8 +386,8 @@ u32 fFind(const tObbSupportMapping& mappingA, const tObbSupportMapping& mappingB
     tVec3f edgeAxis(0.f);
     for (u32 k = 0; k < 9; ++k)
     {
-        const u32 group = k / 4;
-        const u32 lane = k % 4;
+        const u32 group = k / 3;
+        const u32 lane = k % 3;
         if (lengths[group][lane] < cParallel)
         {
             continue;
