@@ -103,7 +103,7 @@ public:
         u32 mSlotB;
     };
     // How many rows ahead the order looks.
-    static constexpr u32 cRowWindow = 16;
+    static constexpr u32 cRowWindow = 8;
     // The order in which the passes take the rows (`order`, count places, each a row's index).
     // A row waits for the velocities the last row of either of its bodies wrote, so the points
     // of one manifold, taken one after another, make one long chain of waits; two rows that
