@@ -5,6 +5,10 @@
 #include <cmath>
 #include <utility>
 
+#if defined(__SSE__)
+#include <immintrin.h>
+#endif
+
 namespace Ekr::BoxContacts
 {
 namespace
@@ -22,6 +26,30 @@ constexpr f32 cFaceTolerance = 1e-3f;
 constexpr f32 cParallel = 1e-4f;
 // Clipping a face of four corners by four sides leaves at most eight.
 constexpr u32 cMaxClipped = 8;
+
+// Four floats worked lane by lane, each lane as a single float would be.
+typedef f32 tLanes __attribute__((vector_size(16)));
+typedef u32 tLaneBits __attribute__((vector_size(16)));
+
+inline tLanes fSpread(f32 value) noexcept
+{
+    return tLanes{value, value, value, value};
+}
+
+inline tLanes fAbs(const tLanes& value) noexcept
+{
+    // The sign bit cleared, as fabs does (a cast between vectors of one size keeps the bits).
+    return (tLanes)((tLaneBits)value & 0x7FFFFFFFu);
+}
+
+inline tLanes fSqrt(const tLanes& value) noexcept
+{
+#if defined(__SSE__)
+    return _mm_sqrt_ps(value);
+#else
+    return tLanes{std::sqrt(value[0]), std::sqrt(value[1]), std::sqrt(value[2]), std::sqrt(value[3])};
+#endif
+}
 
 struct tPolygon
 {
@@ -56,12 +84,19 @@ struct tBox
 void fClip(const tPolygon& in, const tVec3f& normal, const tVec3f& point, tPolygon& out) noexcept
 {
     out.mCount = 0;
+    // Each corner's side of the plane, measured once for both edges it ends.
+    f32 sides[cMaxClipped + 4];
     for (u32 i = 0; i < in.mCount; ++i)
     {
+        sides[i] = normal.fDot(in.mCorners[i] - point);
+    }
+    for (u32 i = 0; i < in.mCount; ++i)
+    {
+        const u32 j = i + 1 == in.mCount ? 0 : i + 1;
         const tVec3f& a = in.mCorners[i];
-        const tVec3f& b = in.mCorners[(i + 1) % in.mCount];
-        const f32 da = normal.fDot(a - point);
-        const f32 db = normal.fDot(b - point);
+        const tVec3f& b = in.mCorners[j];
+        const f32 da = sides[i];
+        const f32 db = sides[j];
         if (da <= 0.f)
         {
             out.mCorners[out.mCount++] = a;
@@ -293,29 +328,76 @@ u32 fFind(const tObbSupportMapping& mappingA, const tObbSupportMapping& mappingB
             axisB = i;
         }
     }
+    // The nine crossings of the edges, each of A's edges with B's three at once, each crossing
+    // in a lane of its own: the same sums and products, in the same order, as one crossing at a
+    // time would take, so the same bits. The fourth lane crosses nothing and is passed by as
+    // parallel.
+    tLanes axisX[3];
+    tLanes axisY[3];
+    tLanes axisZ[3];
+    tLanes lengths[3];
+    tLanes aparts[3];
+    const tLanes betweenX = fSpread(between.x);
+    const tLanes betweenY = fSpread(between.y);
+    const tLanes betweenZ = fSpread(between.z);
+    const tLanes vx{b.mAxes[0].x, b.mAxes[1].x, b.mAxes[2].x, 0.f};
+    const tLanes vy{b.mAxes[0].y, b.mAxes[1].y, b.mAxes[2].y, 0.f};
+    const tLanes vz{b.mAxes[0].z, b.mAxes[1].z, b.mAxes[2].z, 0.f};
+    for (u32 group = 0; group < 3; ++group)
+    {
+        const tLanes ux = fSpread(a.mAxes[group].x);
+        const tLanes uy = fSpread(a.mAxes[group].y);
+        const tLanes uz = fSpread(a.mAxes[group].z);
+        tLanes x = uy * vz - uz * vy;
+        tLanes y = uz * vx - ux * vz;
+        tLanes z = ux * vy - uy * vx;
+        tLanes squared = x * x;
+        squared += y * y;
+        squared += z * z;
+        const tLanes length = fSqrt(squared);
+        lengths[group] = length;
+        x /= length;
+        y /= length;
+        z /= length;
+        axisX[group] = x;
+        axisY[group] = y;
+        axisZ[group] = z;
+        const auto dot = [&](const tVec3f& w) noexcept
+        {
+            tLanes sum = fSpread(w.x) * x;
+            sum += fSpread(w.y) * y;
+            sum += fSpread(w.z) * z;
+            return sum;
+        };
+        const auto reach = [&](const tBox& box) noexcept
+        {
+            return fSpread(box.mHalf.x) * fAbs(dot(box.mAxes[0])) +
+                   fSpread(box.mHalf.y) * fAbs(dot(box.mAxes[1])) +
+                   fSpread(box.mHalf.z) * fAbs(dot(box.mAxes[2]));
+        };
+        tLanes along = betweenX * x;
+        along += betweenY * y;
+        along += betweenZ * z;
+        aparts[group] = fAbs(along) - reach(a) - reach(b);
+    }
     f32 edge = -1e30f;
     u32 edgeA = 0;
     u32 edgeB = 0;
     tVec3f edgeAxis(0.f);
-    for (u32 i = 0; i < 3; ++i)
+    for (u32 k = 0; k < 9; ++k)
     {
-        for (u32 j = 0; j < 3; ++j)
+        const u32 group = k / 3;
+        const u32 lane = k % 3;
+        if (lengths[group][lane] < cParallel)
         {
-            tVec3f axis = a.mAxes[i].fCross(b.mAxes[j]);
-            const f32 length = axis.fLength();
-            if (length < cParallel)
-            {
-                continue;
-            }
-            axis /= length;
-            const f32 apart = std::fabs(between.fDot(axis)) - a.fReach(axis) - b.fReach(axis);
-            if (apart > edge)
-            {
-                edge = apart;
-                edgeA = i;
-                edgeB = j;
-                edgeAxis = axis;
-            }
+            continue;
+        }
+        if (aparts[group][lane] > edge)
+        {
+            edge = aparts[group][lane];
+            edgeA = k / 3;
+            edgeB = k % 3;
+            edgeAxis = tVec3f(axisX[group][lane], axisY[group][lane], axisZ[group][lane]);
         }
     }
 

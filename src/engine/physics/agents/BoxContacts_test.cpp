@@ -40,6 +40,42 @@ TEST(BoxContacts, CrossedEdgesMeetAtOnePoint)
     EXPECT_TRUE(contacts[0].mPoint.fEqual(tVec3f(0.f, reach - 0.01f, 0.f), 1e-5f));
 }
 
+// The same crossed edges whichever of its own axes each box's edge runs along: each box's
+// frame first turned by 0, 1 or 2 thirds of a turn about its diagonal, which takes its x axis to
+// y, y to z and z to x and leaves a cube as it was; and the two together turned about an
+// oblique axis, so that no edge lies along a world axis. Nine ways, one contact, turned alike.
+TEST(BoxContacts, CrossedEdgesMeetAlongAnyAxesOfTheBoxes)
+{
+    const f32 reach = 0.5f * std::sqrt(2.f);
+    const tMat3f scene(Math::tQuatf(Math::tAxisAnglef(tVec3f(1.f, 2.f, 3.f).fNormalizeSafe(), 0.5f)),
+                       tVec3f(0.f));
+    const tVec3f diagonal = tVec3f(1.f, 1.f, 1.f).fNormalizeSafe();
+    const auto placed = [&](const tVec3f& axis, const tVec3f& position, u32 thirds)
+    {
+        const tMat3f cycle(Math::tQuatf(Math::tAxisAnglef(diagonal, 2.f * Math::cPi / 3.f * thirds)),
+                           tVec3f(0.f));
+        tRefCounterPtr<tObbSupportMapping> box = fBox(tVec3f(0.5f), axis, 0.f, tVec3f(0.f));
+        box->fSetTransform(scene * tMat3f(Math::tQuatf(Math::tAxisAnglef(axis, Math::cPi / 4.f)), position) *
+                           cycle);
+        return box;
+    };
+    const tVec3f normal = scene.fXformVector(tVec3f(0.f, -1.f, 0.f));
+    const tVec3f point = scene.fXformPoint(tVec3f(0.f, reach - 0.01f, 0.f));
+    for (u32 lowerThirds = 0; lowerThirds < 3; ++lowerThirds)
+    {
+        for (u32 upperThirds = 0; upperThirds < 3; ++upperThirds)
+        {
+            const auto lower = placed(tVec3f::cZAxis, tVec3f(0.f), lowerThirds);
+            const auto upper = placed(tVec3f::cXAxis, tVec3f(0.f, 2.f * reach - 0.01f, 0.f), upperThirds);
+            tNewContact contacts[BoxContacts::cMaxContacts];
+            ASSERT_EQ(BoxContacts::fFind(*lower, *upper, contacts), 1u) << lowerThirds << " " << upperThirds;
+            EXPECT_NEAR(contacts[0].mDepth, 0.01f, 1e-5f) << lowerThirds << " " << upperThirds;
+            EXPECT_TRUE(contacts[0].mNormal.fEqual(normal, 1e-5f)) << lowerThirds << " " << upperThirds;
+            EXPECT_TRUE(contacts[0].mPoint.fEqual(point, 1e-5f)) << lowerThirds << " " << upperThirds;
+        }
+    }
+}
+
 // Face on face: the points lie where the faces overlap, on B's surface, each as deep as the
 // boxes overlap; a face tilted on another touches along its lowest edge only; boxes apart by
 // more than the reach keep one point, the nearest, at their distance.

@@ -17,6 +17,7 @@ namespace Ekr
 namespace
 {
 constexpr u32 cNoSlot = tSequentialSolver::cNoSlot;
+using tRowPair = tSequentialSolver::tRowPair;
 constexpr u32 cNoUnit = 0xFFFFFFFFu;
 
 // Four floats that the passes work at once: x, y, z and a lane that stays 0. Each lane is
@@ -83,6 +84,8 @@ struct tLaneBody
     tRigidBody* mBody;
     f32 mInverseMass;
     u32 mMoves;
+    // The body's gravity, kept here so that the substeps need not reach the body for it.
+    f32 mGravity;
 };
 
 // A row as the passes work it.
@@ -141,6 +144,13 @@ struct tLaneInertia
     }
 };
 
+// Where a row comes from: its manifold, the point's index there and its bodies' places.
+struct tRowSource
+{
+    tPersistentContactManifold* mManifold;
+    u32 mPoint;
+};
+
 // What one island solve builds, kept per thread so that the next solve on that thread reuses
 // the storage.
 struct tSolverScratch
@@ -150,6 +160,10 @@ struct tSolverScratch
     tGrowableArray<tContactPoint*> mPoints;
     tGrowableArray<tLaneBody> mBodies;
     tGrowableArray<tLaneInertia> mInertias;
+    tGrowableArray<tRowSource> mSources;
+    tGrowableArray<tRowPair> mPairs;
+    tGrowableArray<u32> mOrder;
+    tGrowableArray<u32> mBodyMarks;
 };
 
 thread_local tSolverScratch tlSolverScratch;
@@ -180,7 +194,10 @@ void fPrepareLanes(tLaneRow& lanes, tContactPoint& point, const tRigidBody& body
     // friction.
     const Math::tVec3f fallback = normal3.fCross(Math::tVec3f(normal3.y, normal3.z, normal3.x));
     const f32 length = fallback.fLength();
-    const Math::tVec3f tangent1 = length >= -1e-6f && length <= 1e-6f ? Math::tVec3f(0.f) : fallback / length;
+    // Divided lane by lane, as the vector's own division divides each component.
+    const Math::tVec3f tangent1 = length >= -1e-6f && length <= 1e-6f
+                                      ? Math::tVec3f(0.f)
+                                      : fVector(fLanes(fallback) / tLanes{length, length, length, 1.f});
     const Math::tVec3f tangent2 = normal3.fCross(tangent1);
     const tLanes directions[3] = {normal, fLanes(tangent1), fLanes(tangent2)};
     f32 sums[3];
@@ -199,9 +216,10 @@ void fPrepareLanes(tLaneRow& lanes, tContactPoint& point, const tRigidBody& body
     }
     lanes.mTangent1.fSet(directions[1]);
     lanes.mTangent2.fSet(directions[2]);
-    lanes.mNormalMass = 1.f / sums[0];
-    lanes.mTangentMass1 = 1.f / sums[1];
-    lanes.mTangentMass2 = 1.f / sums[2];
+    const tLanes masses = tLanes{1.f, 1.f, 1.f, 1.f} / tLanes{sums[0], sums[1], sums[2], 1.f};
+    lanes.mNormalMass = masses[0];
+    lanes.mTangentMass1 = masses[1];
+    lanes.mTangentMass2 = masses[2];
     lanes.mFriction = bodyA.fFriction();
 
     lanes.mBaseDepth = point.mDepth;
@@ -230,21 +248,21 @@ struct tRowVelocities
     tLanes mLinearB;
     tLanes mAngularB;
 
-    tRowVelocities(const tLaneRow& row, const tLaneBody* bodies) noexcept
+    tRowVelocities(const tLaneRow& row, const tLaneBody* bodies, bool withB) noexcept
         : mLinearA(bodies[row.mSlotA].mLinear.fGet()), mAngularA(bodies[row.mSlotA].mAngular.fGet()),
           mLinearB(tLanes{0.f, 0.f, 0.f, 0.f}), mAngularB(tLanes{0.f, 0.f, 0.f, 0.f})
     {
-        if (row.mSlotB != cNoSlot)
+        if (withB)
         {
             mLinearB = bodies[row.mSlotB].mLinear.fGet();
             mAngularB = bodies[row.mSlotB].mAngular.fGet();
         }
     }
-    void fPut(const tLaneRow& row, tLaneBody* bodies) const noexcept
+    void fPut(const tLaneRow& row, tLaneBody* bodies, bool withB) const noexcept
     {
         bodies[row.mSlotA].mLinear.fSet(mLinearA);
         bodies[row.mSlotA].mAngular.fSet(mAngularA);
-        if (row.mSlotB != cNoSlot)
+        if (withB)
         {
             bodies[row.mSlotB].mLinear.fSet(mLinearB);
             bodies[row.mSlotB].mAngular.fSet(mAngularB);
@@ -252,26 +270,28 @@ struct tRowVelocities
     }
 };
 
-inline void fApplyNormalImpulse(f32 impulse, const tLaneRow& row, const tLaneBody* bodies,
-                                tRowVelocities& v) noexcept
+[[gnu::always_inline]] inline void fApplyNormalImpulse(f32 impulse, const tLaneRow& row,
+                                                       const tLaneBody* bodies, tRowVelocities& v,
+                                                       bool withB) noexcept
 {
     const tLanes normal = row.mNormal.fGet();
     v.mLinearA += normal * impulse * bodies[row.mSlotA].mInverseMass;
     v.mAngularA += row.mAngularA[0].fGet() * impulse;
-    if (row.mSlotB != cNoSlot)
+    if (withB)
     {
         v.mLinearB -= normal * impulse * bodies[row.mSlotB].mInverseMass;
         v.mAngularB -= row.mAngularB[0].fGet() * impulse;
     }
 }
 
-inline void fApplyFrictionImpulse(f32 impulse1, f32 impulse2, const tLaneRow& row, const tLaneBody* bodies,
-                                  tRowVelocities& v) noexcept
+[[gnu::always_inline]] inline void fApplyFrictionImpulse(f32 impulse1, f32 impulse2, const tLaneRow& row,
+                                                         const tLaneBody* bodies, tRowVelocities& v,
+                                                         bool withB) noexcept
 {
     const tLanes linear = row.mTangent1.fGet() * impulse1 + row.mTangent2.fGet() * impulse2;
     v.mLinearA += linear * bodies[row.mSlotA].mInverseMass;
     v.mAngularA += row.mAngularA[1].fGet() * impulse1 + row.mAngularA[2].fGet() * impulse2;
-    if (row.mSlotB != cNoSlot)
+    if (withB)
     {
         v.mLinearB -= linear * bodies[row.mSlotB].mInverseMass;
         v.mAngularB -= row.mAngularB[1].fGet() * impulse1 + row.mAngularB[2].fGet() * impulse2;
@@ -280,32 +300,40 @@ inline void fApplyFrictionImpulse(f32 impulse1, f32 impulse2, const tLaneRow& ro
 
 // Applies the row's impulses as they are (none for a row without impulses, as a point apart
 // mostly is).
+template <bool tWithB>
+[[gnu::always_inline]] inline void fWarmStartRow(const tLaneRow& row, tLaneBody* bodies) noexcept
+{
+    tRowVelocities v(row, bodies, tWithB);
+    fApplyNormalImpulse(row.mNormalImpulse, row, bodies, v, tWithB);
+    fApplyFrictionImpulse(row.mFrictionImpulse[0], row.mFrictionImpulse[1], row, bodies, v, tWithB);
+    v.fPut(row, bodies, tWithB);
+}
+
 [[gnu::always_inline]] inline void fWarmStart(const tLaneRow& row, tLaneBody* bodies) noexcept
 {
     if (row.mNormalImpulse == 0.f && row.mFrictionImpulse[0] == 0.f && row.mFrictionImpulse[1] == 0.f)
     {
         return;
     }
-    tRowVelocities v(row, bodies);
-    fApplyNormalImpulse(row.mNormalImpulse, row, bodies, v);
-    fApplyFrictionImpulse(row.mFrictionImpulse[0], row.mFrictionImpulse[1], row, bodies, v);
-    v.fPut(row, bodies);
+    if (row.mSlotB != cNoSlot)
+    {
+        fWarmStartRow<true>(row, bodies);
+    }
+    else
+    {
+        fWarmStartRow<false>(row, bodies);
+    }
 }
 
 // One substep's pass on the row: normal, then friction. With the bias an overlap is worked off;
 // without it (relaxing) the point only stops approaching.
-template <bool tBias>
-[[gnu::always_inline]] inline void fSolveContact(tLaneRow& row, tLaneBody* bodies,
-                                                 const tSequentialSolver::tSoftness& soft,
-                                                 f32 substep) noexcept
+template <bool tBias, bool tWithB>
+[[gnu::always_inline]] inline void fSolveRow(tLaneRow& row, tLaneBody* bodies,
+                                             const tSequentialSolver::tSoftness& soft, f32 substep) noexcept
 {
-    if (row.mActive == 0)
-    {
-        return;
-    }
-    const bool withB = row.mSlotB != cNoSlot;
+    constexpr bool withB = tWithB;
     const tLaneBody& bodyA = bodies[row.mSlotA];
-    tRowVelocities v(row, bodies);
+    tRowVelocities v(row, bodies, withB);
     const tLanes normal = row.mNormal.fGet();
     const tLanes armA = row.mArmA.fGet();
     const tLanes armB = row.mArmB.fGet();
@@ -339,21 +367,22 @@ template <bool tBias>
     // A point apart may close its gap within the substep (speculation); an overlap is worked
     // off softly, and the relax pass (no bias) takes back the speed that cost.
     const f32 normalSpeed = approach[0] + approach[1] + approach[2];
-    f32 target = 0.f;
-    f32 massScale = 1.f;
-    f32 impulseScale = 0.f;
+    // Only a worked-off overlap scales the mass and takes part of the impulse so far back.
+    f32 lambda;
     if (depth < 0.f)
     {
-        target = depth / substep;
+        lambda = row.mNormalMass * (depth / substep - normalSpeed);
     }
     else if (tBias)
     {
-        target = std::min(depth * soft.mBiasRate, tSequentialSolver::cMaxPushSpeed);
-        massScale = soft.mMassScale;
-        impulseScale = soft.mImpulseScale;
+        const f32 target = std::min(depth * soft.mBiasRate, tSequentialSolver::cMaxPushSpeed);
+        lambda = row.mNormalMass * soft.mMassScale * (target - normalSpeed) -
+                 soft.mImpulseScale * row.mNormalImpulse;
     }
-    const f32 lambda =
-        row.mNormalMass * massScale * (target - normalSpeed) - impulseScale * row.mNormalImpulse;
+    else
+    {
+        lambda = row.mNormalMass * (0.f - normalSpeed);
+    }
     const f32 oldNormal = row.mNormalImpulse;
     row.mNormalImpulse = std::max(0.f, oldNormal + lambda);
     // A point apart that stays apart, with no friction to take back, changes nothing.
@@ -362,7 +391,7 @@ template <bool tBias>
     {
         return;
     }
-    fApplyNormalImpulse(row.mNormalImpulse - oldNormal, row, bodies, v);
+    fApplyNormalImpulse(row.mNormalImpulse - oldNormal, row, bodies, v, withB);
 
     // Friction within body A's friction times the normal impulse, the two directions together
     // (a circle, so that the fixed directions pull no harder across them than along them).
@@ -379,8 +408,28 @@ template <bool tBias>
     tSequentialSolver::fClampFriction(new1, new2, limit);
     row.mFrictionImpulse[0] = new1;
     row.mFrictionImpulse[1] = new2;
-    fApplyFrictionImpulse(new1 - old1, new2 - old2, row, bodies, v);
-    v.fPut(row, bodies);
+    fApplyFrictionImpulse(new1 - old1, new2 - old2, row, bodies, v, withB);
+    v.fPut(row, bodies, withB);
+}
+
+// The row's work built apart for rows against static geometry, which take no B.
+template <bool tBias>
+[[gnu::always_inline]] inline void fSolveContact(tLaneRow& row, tLaneBody* bodies,
+                                                 const tSequentialSolver::tSoftness& soft,
+                                                 f32 substep) noexcept
+{
+    if (row.mActive == 0)
+    {
+        return;
+    }
+    if (row.mSlotB != cNoSlot)
+    {
+        fSolveRow<tBias, true>(row, bodies, soft, substep);
+    }
+    else
+    {
+        fSolveRow<tBias, false>(row, bodies, soft, substep);
+    }
 }
 
 // The substeps of one solve (see the class). Built for any x86-64 processor and again for those
@@ -400,7 +449,7 @@ void fRunSubsteps(tLaneRow* rows, u32 points, tLaneBody* bodies, u32 bodyCount, 
     {
         if (bodies[b].mMoves != 0)
         {
-            bodies[b].mLinear.mValue[1] -= bodies[b].mBody->fGravity() * step;
+            bodies[b].mLinear.mValue[1] -= bodies[b].mGravity * step;
         }
     }
     for (u32 pass = 0; pass < substeps; ++pass)
@@ -409,7 +458,7 @@ void fRunSubsteps(tLaneRow* rows, u32 points, tLaneBody* bodies, u32 bodyCount, 
         {
             if (bodies[b].mMoves != 0)
             {
-                bodies[b].mLinear.mValue[1] += bodies[b].mBody->fGravity() * substep;
+                bodies[b].mLinear.mValue[1] += bodies[b].mGravity * substep;
             }
         }
         for (u32 i = 0; i < points; ++i)
@@ -648,28 +697,41 @@ void tSequentialSolver::fSolveUnit(u32 unit)
             scratch.mBodies.fPushBack(
                 tLaneBody{fStored(fLanes(body->fLinearVelocity())), fStored(fLanes(body->fAngularVelocity())),
                           fStored(tLanes{0.f, 0.f, 0.f, 0.f}), fStored(tLanes{0.f, 0.f, 0.f, 0.f}), body,
-                          body->fInverseMass(), body->fIsAsleep() ? 0u : 1u});
+                          body->fInverseMass(), body->fIsAsleep() ? 0u : 1u, body->fGravity()});
         }
         return slot;
     };
 
-    // Rows are met in the same order in every pass: manifolds in order, points in order.
-    u32 row = 0;
+    // The bodies take their places in the order of the manifolds; the rows keep that order for
+    // each body (see fScheduleRows), so that they give the bits of the manifold order.
+    scratch.mSources.fSetCount(0);
+    scratch.mPairs.fSetCount(0);
     for (tPersistentContactManifold* manifold : scratch.mManifolds)
     {
-        tRigidBody& bodyA = *manifold->fBodyA();
-        const u32 slotA = slotOf(&bodyA);
+        const u32 slotA = slotOf(manifold->fBodyA());
         const u32 slotB = slotOf(manifold->fBodyB());
         for (u32 p = 0; p < manifold->fCount(); ++p)
         {
-            tContactPoint& point = manifold->fPoint(p);
-            tLaneRow& lanes = scratch.mRows[row];
-            lanes.mSlotA = slotA;
-            lanes.mSlotB = slotB;
-            fPrepareLanes(lanes, point, bodyA, manifold->fBodyB(), scratch.mInertias[slotA],
-                          slotB != cNoSlot ? &scratch.mInertias[slotB] : nullptr);
-            scratch.mPoints[row++] = &point;
+            scratch.mSources.fPushBack(tRowSource{manifold, p});
+            scratch.mPairs.fPushBack(tRowPair{slotA, slotB});
         }
+    }
+    scratch.mOrder.fSetCount(points);
+    fScheduleRows(scratch.mPairs.fBegin(), points, scratch.mBodies.fCount(), scratch.mOrder.fBegin(),
+                  scratch.mBodyMarks);
+    for (u32 row = 0; row < points; ++row)
+    {
+        const u32 from = scratch.mOrder[row];
+        const tRowSource& source = scratch.mSources[from];
+        const tRowPair& pair = scratch.mPairs[from];
+        tPersistentContactManifold* manifold = source.mManifold;
+        tContactPoint& point = manifold->fPoint(source.mPoint);
+        tLaneRow& lanes = scratch.mRows[row];
+        lanes.mSlotA = pair.mSlotA;
+        lanes.mSlotB = pair.mSlotB;
+        fPrepareLanes(lanes, point, *manifold->fBodyA(), manifold->fBodyB(), scratch.mInertias[pair.mSlotA],
+                      pair.mSlotB != cNoSlot ? &scratch.mInertias[pair.mSlotB] : nullptr);
+        scratch.mPoints[row] = &point;
     }
 
     tLaneBody* const bodies = scratch.mBodies.fBegin();
@@ -749,6 +811,68 @@ void tSequentialSolver::fPrepareContact(tContactRow& row, tContactPoint& point, 
     row.mFrictionImpulse[0] = lanes.mFrictionImpulse[0];
     row.mFrictionImpulse[1] = lanes.mFrictionImpulse[1];
     row.mActive = lanes.mActive;
+}
+
+void tSequentialSolver::fScheduleRows(const tRowPair* pairs, u32 count, u32 bodyCount, u32* order,
+                                      tGrowableArray<u32>& marks)
+{
+    // Per body, the place (one past it) at which a row of the window that was passed by holds
+    // it back.
+    marks.fSetCount(0);
+    marks.fSetCount(bodyCount, 0);
+    u32* const heldAt = marks.fBegin();
+    struct tWaiting
+    {
+        tRowPair mPair;
+        u32 mRow;
+    };
+    tWaiting window[cRowWindow];
+    u32 held = 0;
+    u32 next = 0;
+    // The bodies of the row placed last (cNoSlot for none).
+    u32 lastA = cNoSlot;
+    u32 lastB = cNoSlot;
+    for (u32 place = 0; place < count; ++place)
+    {
+        while (held < cRowWindow && next < count)
+        {
+            window[held++] = tWaiting{pairs[next], next};
+            ++next;
+        }
+        const u32 stamp = place + 1;
+        const auto free = [&](u32 slot) noexcept
+        { return slot == cNoSlot || (slot != lastA && slot != lastB && heldAt[slot] != stamp); };
+        // The first row of the window always may go: no earlier row is left.
+        u32 pick = 0;
+        for (u32 k = 0; k < held; ++k)
+        {
+            const tRowPair& pair = window[k].mPair;
+            if (k != 0 && pair.mSlotA == window[k - 1].mPair.mSlotA &&
+                pair.mSlotB == window[k - 1].mPair.mSlotB)
+            {
+                // Another point of the manifold passed by: held back alike.
+                continue;
+            }
+            if (free(pair.mSlotA) && free(pair.mSlotB))
+            {
+                pick = k;
+                break;
+            }
+            heldAt[pair.mSlotA] = stamp;
+            if (pair.mSlotB != cNoSlot)
+            {
+                heldAt[pair.mSlotB] = stamp;
+            }
+        }
+        order[place] = window[pick].mRow;
+        lastA = window[pick].mPair.mSlotA;
+        lastB = window[pick].mPair.mSlotB;
+        for (u32 k = pick + 1; k < held; ++k)
+        {
+            window[k - 1] = window[k];
+        }
+        --held;
+    }
 }
 
 void tSequentialSolver::fClampFriction(f32& impulse1, f32& impulse2, f32 limit) noexcept

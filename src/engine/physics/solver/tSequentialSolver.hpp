@@ -96,6 +96,24 @@ public:
     static tSoftness fContactSoftness(f32 substep) noexcept;
     // Scales the two friction impulses down onto the circle of the limit when they reach past it.
     static void fClampFriction(f32& impulse1, f32& impulse2, f32 limit) noexcept;
+    // The two bodies' places of a row (slot B cNoSlot against static geometry).
+    struct tRowPair
+    {
+        u32 mSlotA;
+        u32 mSlotB;
+    };
+    // How many rows ahead the order looks.
+    static constexpr u32 cRowWindow = 8;
+    // The order in which the passes take the rows (`order`, count places, each a row's index).
+    // A row waits for the velocities the last row of either of its bodies wrote, so the points
+    // of one manifold, taken one after another, make one long chain of waits; two rows that
+    // share no body give the same bits in either order. So every body meets its rows in the
+    // given order, and the passes give the bits of that order, while the processor works several
+    // chains at once: each place takes, of the next `cRowWindow` rows, the first that shares no
+    // body with an earlier one of them nor with the row placed before, else the first of them.
+    // `marks` is scratch.
+    static void fScheduleRows(const tRowPair* pairs, u32 count, u32 bodyCount, u32* order,
+                              tGrowableArray<u32>& marks);
     // The manifolds an island solves, in member order (groups walked at their place), leaving
     // out transient ones.
     static void fCollectManifolds(const tIsland& island, tGrowableArray<tPersistentContactManifold*>& out);

@@ -4,11 +4,14 @@
 #include "engine/physics/bodies/tIsland.hpp"
 #include "engine/physics/bodies/tPersistentContactManifold.hpp"
 #include "engine/physics/bodies/tRigidBody.hpp"
+#include "engine/math/tRandom.hpp"
 #include "engine/physics/bodies/tTestSpace_test.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace Ekr
 {
@@ -115,6 +118,77 @@ TEST(SequentialSolver, ANormalAlongTheDiagonalAtRestHasNoFriction)
     const tVec3f push = fixture.mBody->fPushVelocity();
     EXPECT_GT(push.fDot(diagonal), 0.f);
     EXPECT_NEAR(push.fCross(diagonal).fLength(), 0.f, 1e-6f);
+}
+
+// The passes' order of rows: each body meets its rows in the given order (which keeps the
+// bits of that order), and a row goes ahead of a row of other bodies only where it shares no
+// body with the rows it passes. Orders worked by hand, then random rows checked for both.
+TEST(SequentialSolver, RowsKeepTheirOrderForEachBodyAndInterleaveOtherwise)
+{
+    constexpr u32 cNone = tSequentialSolver::cNoSlot;
+    using tPair = tSequentialSolver::tRowPair;
+    struct tCase
+    {
+        std::vector<tPair> mPairs;
+        std::vector<u32> mOrder;
+    };
+    const tCase cases[] = {
+        // Two manifolds of two points: the second's first point goes between the first's.
+        {{{0, 1}, {0, 1}, {2, 3}, {2, 3}}, {0, 2, 1, 3}},
+        // Static geometry links nothing.
+        {{{4, cNone}, {4, cNone}, {5, cNone}}, {0, 2, 1}},
+        // A chain: the third row may not pass the second, with which it shares body 2.
+        {{{0, 1}, {1, 2}, {2, 3}}, {0, 1, 2}},
+    };
+    tGrowableArray<u32> marks;
+    for (const tCase& test : cases)
+    {
+        std::vector<u32> order(test.mPairs.size());
+        tSequentialSolver::fScheduleRows(test.mPairs.data(), static_cast<u32>(test.mPairs.size()), 6,
+                                         order.data(), marks);
+        EXPECT_EQ(order, test.mOrder);
+    }
+
+    tRandom random(77);
+    constexpr u32 cBodies = 40;
+    std::vector<tPair> pairs;
+    while (pairs.size() < 3000)
+    {
+        // Manifolds of one to four points between two bodies, a fifth of them against static
+        // geometry.
+        const u32 a = static_cast<u32>(random.fInt(0, static_cast<s32>(cBodies) - 1));
+        const u32 other = static_cast<u32>(random.fInt(1, static_cast<s32>(cBodies) - 1));
+        const u32 b = random.fInt(0, 4) == 0 ? cNone : (a + other) % cBodies;
+        for (u32 points = static_cast<u32>(random.fInt(1, 4)); points > 0; --points)
+        {
+            pairs.push_back({a, b});
+        }
+    }
+    std::vector<u32> order(pairs.size());
+    tSequentialSolver::fScheduleRows(pairs.data(), static_cast<u32>(pairs.size()), cBodies, order.data(),
+                                     marks);
+    std::vector<u32> sorted = order;
+    std::sort(sorted.begin(), sorted.end());
+    for (u32 i = 0; i < sorted.size(); ++i)
+    {
+        ASSERT_EQ(sorted[i], i) << "not every row once";
+    }
+    std::vector<s64> last(cBodies, -1);
+    u32 moved = 0;
+    for (u32 place = 0; place < order.size(); ++place)
+    {
+        const u32 row = order[place];
+        moved += row != place ? 1 : 0;
+        for (const u32 slot : {pairs[row].mSlotA, pairs[row].mSlotB})
+        {
+            if (slot != cNone)
+            {
+                EXPECT_GT(static_cast<s64>(row), last[slot]) << "body " << slot << " at place " << place;
+                last[slot] = row;
+            }
+        }
+    }
+    EXPECT_GT(moved, 0u);
 }
 } // namespace
 } // namespace Ekr
