@@ -1,9 +1,11 @@
-// What a newcomer meets in the game's window on an X display of its own (Xvfb; the tests are
-// skipped when it cannot start), with input only from the display's xdotool and the sample tree
-// as the build ships it: a window asked larger than the display, the HUD's prompt of the controls
-// in use, the front end's options screen over the front end's scene, and the skirmish level's
-// hint of the key that takes control of the hero. What the program did is read from its log and
-// from saved frames at points worked out from the movies' sources and the level's placements.
+// What a newcomer meets in the game's window on an X display of its own (Xvfb;
+// the tests are skipped when it cannot start), with input only from the
+// display's xdotool and the sample tree as the build ships it: a window asked
+// larger than the display, the HUD's prompt of the controls in use, the front
+// end's options screen over the front end's scene, and the skirmish level's
+// hint of the key that takes control of the hero. What the program did is read
+// from its log and from saved frames at points worked out from the movies'
+// sources and the level's placements.
 
 #include "GameHud.hpp"
 #include "GameWindow.hpp"
@@ -14,8 +16,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -24,8 +26,7 @@
 #include <string>
 #include <vector>
 
-namespace GameWindowNewcomerTests
-{
+namespace GameWindowNewcomerTests {
 using namespace GameTests;
 
 using GameWindowNewcomer = tWindowTest;
@@ -33,93 +34,233 @@ using GameWindowNewcomer = tWindowTest;
 const std::string cTitle = "Gavrolt: Dellquist 1.0.0.104953";
 
 // The shipped tree in the test's game tree.
-void fCopyTheShippedTree(const tGameTree& tree)
-{
-    fs::copy(fs::path(GAV_SAMPLE_PACKAGE).parent_path(), tree.fRoot(), fs::copy_options::recursive);
+void fCopyTheShippedTree(const tGameTree &tree) {
+  fs::copy(fs::path(GAV_SAMPLE_PACKAGE).parent_path(), tree.fRoot(),
+           fs::copy_options::recursive);
 }
 
-// The one line that says where the frames go ("window WxH ..."), as its width and height; none
-// when no such line, or more than one, came.
-std::optional<std::pair<int, int>> fLoggedWindowSize(const std::string& log)
-{
-    std::optional<std::pair<int, int>> size;
-    int lines = 0;
-    std::istringstream in(log);
-    for (std::string line; std::getline(in, line);)
-    {
-        int width = 0;
-        int height = 0;
-        if (std::sscanf(line.c_str(), "window %dx%d", &width, &height) == 2)
-        {
-            ++lines;
-            size = std::pair(width, height);
-        }
+// The one line that says where the frames go ("window WxH ..."), as its width
+// and height; none when no such line, or more than one, came.
+std::optional<std::pair<int, int>> fLoggedWindowSize(const std::string &log) {
+  std::optional<std::pair<int, int>> size;
+  int lines = 0;
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    int width = 0;
+    int height = 0;
+    if (std::sscanf(line.c_str(), "window %dx%d", &width, &height) == 2) {
+      ++lines;
+      size = std::pair(width, height);
     }
-    return lines == 1 ? size : std::nullopt;
+  }
+  return lines == 1 ? size : std::nullopt;
 }
 
-// A window asked for larger than its display (640 x 480) is given what the display holds, and
-// the program says and draws what it was given: the window where xwininfo finds it lies inside
-// the display; the one line that says where the frames go names that window's size, not the one
-// asked for; the saved frames have it; and the front end's "Play" shows in its look where the
-// 1280 x 720 stage fitted to that size puts it. One side too large, or both; a size that fits is
-// kept as asked.
-TEST_F(GameWindowNewcomer, AWindowLargerThanTheDisplayIsLoggedAndDrawnAtTheSizeItWasGiven)
-{
-    const tXvfb& xvfb = fXvfb();
-    const std::map<std::string, tMovieObject> frontEnd = fMovieObjects("frontend");
-    ASSERT_EQ(frontEnd.count("play"), 1u);
-    const tMovieObject& play = frontEnd.at("play");
-    struct tCase
-    {
-        const char* mSize;
-        // The client size the display holds of it: no wider than 640, no higher than 480.
-        int mWidth;
-        int mHeight;
+// What a person's run of a level of the shipped tree gave.
+struct tPlayedLevel {
+  TestSupport::tChildResult mResult;
+  std::optional<tWindowInfo> mWindow;
+  tFrontEndWay mWay = tFrontEndWay::cNoFrontEnd;
+  // The level's HUD showed.
+  bool mHud = false;
+  bool mCloseSent = false;
+};
+
+// A person plays a level of the shipped tree (`level`, a row of the level table
+// that "Play" starts) in a window of that size, every `saveEvery`-th frame
+// saved in "<tree>/frames": once the front end shows, space brings the player
+// in and "Play" is clicked once it lights (fJoinWithSpaceAndPlay); the pointer
+// then goes to (40, height - 40), away from the window's edges and the level's
+// units; once the level's HUD shows the person goes on as `person` says, and
+// the window is then closed, however far the person came.
+tPlayedLevel
+fPlayAShippedLevel(const tXvfb &xvfb, int width, int height,
+                   const std::string &level, unsigned saveEvery,
+                   const std::function<void(const tAtTheWindow &)> &person) {
+  tPlayedLevel played;
+  const tGameTree tree;
+  fCopyTheShippedTree(tree);
+  const fs::path folder = tree.fTree() / "frames";
+  TestSupport::tChildRun run =
+      tree.fProgramRun({"--window", "--size",
+                        std::to_string(width) + "x" + std::to_string(height),
+                        "--level", level, "--save-frames", folder.string(),
+                        "--save-every", std::to_string(saveEvery)},
+                       {"DISPLAY=" + xvfb.fDisplay()});
+  std::atomic<bool> joined{false};
+  fWatchForTheFirstJoin(run, joined);
+  const tStageFit fit(width, height);
+  const std::map<std::string, tMovieObject> frontEnd =
+      fMovieObjects("frontend");
+  const tMovieObject play =
+      frontEnd.count("play") != 0 ? frontEnd.at("play") : tMovieObject();
+  run.mWhileRunning = [&](pid_t) {
+    const std::optional<tAtTheWindow> at =
+        fAtTheWindowOnceShown(xvfb, folder, played.mWindow, cTitle);
+    if (!at) {
+      return;
+    }
+    played.mWay =
+        fJoinWithSpaceAndPlay(*at, fit, play, [&] { return joined.load(); });
+    if (played.mWay == tFrontEndWay::cPlayClicked) {
+      at->fMoveTo(40, height - 40);
+      played.mHud = fWithinFrames(
+          *at, 3600, [&] { return fShowsTheLevelsHud(fNewestFrame(folder)); });
+      if (played.mHud) {
+        person(*at);
+      }
+    }
+    played.mCloseSent = fAskToClose(xvfb.fDisplay(), played.mWindow->mId);
+  };
+  played.mResult = TestSupport::fRunChild(run);
+  return played;
+}
+
+// What every such run should have ended with: the window came, the player came
+// in and played, the level's HUD showed, and the run ended with status 0 once
+// the close was asked for.
+void fExpectThePlayedLevel(const tPlayedLevel &played) {
+  const std::string &log = played.mResult.mErrors;
+  ASSERT_TRUE(played.mWindow) << "no window\n" << log;
+  ASSERT_NE(played.mWay, tFrontEndWay::cNoFrontEnd)
+      << "the front end never showed\n"
+      << log;
+  ASSERT_NE(played.mWay, tFrontEndWay::cNobodyJoined)
+      << "space brought nobody in\n"
+      << log;
+  ASSERT_EQ(played.mWay, tFrontEndWay::cPlayClicked)
+      << "Play never lit under the pointer\n"
+      << log;
+  ASSERT_TRUE(played.mHud) << "the level's HUD never showed\n" << log;
+  EXPECT_TRUE(played.mCloseSent);
+  EXPECT_EQ(played.mResult.fExitCode(), 0) << log;
+}
+
+// A window asked for larger than its display (640 x 480) is given what the
+// display holds, and the program says and draws what it was given: the window
+// where xwininfo finds it lies inside the display; the one line that says where
+// the frames go names that window's size, not the one asked for; the saved
+// frames have it; and the front end's "Play" shows in its look where the 1280 x
+// 720 stage fitted to that size puts it. One side too large, or both; a size
+// that fits is kept as asked.
+TEST_F(GameWindowNewcomer,
+       AWindowLargerThanTheDisplayIsLoggedAndDrawnAtTheSizeItWasGiven) {
+  const tXvfb &xvfb = fXvfb();
+  const std::map<std::string, tMovieObject> frontEnd =
+      fMovieObjects("frontend");
+  ASSERT_EQ(frontEnd.count("play"), 1u);
+  const tMovieObject &play = frontEnd.at("play");
+  struct tCase {
+    const char *mSize;
+    // The client size the display holds of it: no wider than 640, no higher
+    // than 480.
+    int mWidth;
+    int mHeight;
+  };
+  for (const tCase &c :
+       {tCase{"1280x720", 640, 480}, tCase{"960x360", 640, 360},
+        tCase{"480x270", 480, 270}}) {
+    SCOPED_TRACE(c.mSize);
+    const tGameTree tree;
+    tree.fCopySampleTreeStayingInTheFrontEnd();
+    const fs::path folder = tree.fTree() / "frames";
+    TestSupport::tChildRun run =
+        tree.fProgramRun({"--window", "--size", c.mSize, "--save-frames",
+                          folder.string(), "--save-every", "10"},
+                         {"DISPLAY=" + xvfb.fDisplay()});
+    std::optional<tWindowInfo> window;
+    std::optional<fs::path> shown;
+    bool closeSent = false;
+    run.mWhileRunning = [&](pid_t) {
+      const std::optional<tAtTheWindow> person =
+          fAtTheWindowOnceShown(xvfb, folder, window, cTitle);
+      if (!person) {
+        return;
+      }
+      const tStageFit fit(window->mWidth, window->mHeight);
+      shown = fFrameWhere(*person, 3600, [&](const fs::path &frame) {
+        return fShowsButtonIn(frame, fit, play, play.mUp);
+      });
+      closeSent = fAskToClose(xvfb.fDisplay(), window->mId);
     };
-    for (const tCase& c :
-         {tCase{"1280x720", 640, 480}, tCase{"960x360", 640, 360}, tCase{"480x270", 480, 270}})
-    {
-        SCOPED_TRACE(c.mSize);
-        const tGameTree tree;
-        tree.fCopySampleTreeStayingInTheFrontEnd();
-        const fs::path folder = tree.fTree() / "frames";
-        TestSupport::tChildRun run = tree.fProgramRun(
-            {"--window", "--size", c.mSize, "--save-frames", folder.string(), "--save-every", "10"},
-            {"DISPLAY=" + xvfb.fDisplay()});
-        std::optional<tWindowInfo> window;
-        std::optional<fs::path> shown;
-        bool closeSent = false;
-        run.mWhileRunning = [&](pid_t)
-        {
-            const std::optional<tAtTheWindow> person = fAtTheWindowOnceShown(xvfb, folder, window, cTitle);
-            if (!person)
-            {
-                return;
-            }
-            const tStageFit fit(window->mWidth, window->mHeight);
-            shown = fFrameWhere(*person, 3600,
-                                [&](const fs::path& frame)
-                                { return fShowsButtonIn(frame, fit, play, play.mUp); });
-            closeSent = fAskToClose(xvfb.fDisplay(), window->mId);
-        };
-        const TestSupport::tChildResult result = TestSupport::fRunChild(run);
-        ASSERT_TRUE(window) << "no window\n" << result.mErrors;
-        EXPECT_TRUE(closeSent);
-        EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
-        EXPECT_EQ(window->mWidth, c.mWidth);
-        EXPECT_EQ(window->mHeight, c.mHeight);
-        EXPECT_LE(window->mX + window->mWidth, 640);
-        EXPECT_LE(window->mY + window->mHeight, 480);
-        EXPECT_EQ(fLoggedWindowSize(result.mErrors), std::pair(window->mWidth, window->mHeight))
-            << result.mErrors;
-        ASSERT_TRUE(shown) << "no saved frame showed Play where the window's own size puts it\n"
-                           << result.mErrors;
-        tFrame frame;
-        std::string error;
-        ASSERT_TRUE(fReadPngFrame(*shown, frame, error)) << error;
-        EXPECT_EQ(frame.mWidth, static_cast<std::uint32_t>(window->mWidth));
-        EXPECT_EQ(frame.mHeight, static_cast<std::uint32_t>(window->mHeight));
-    }
+    const TestSupport::tChildResult result = TestSupport::fRunChild(run);
+    ASSERT_TRUE(window) << "no window\n" << result.mErrors;
+    EXPECT_TRUE(closeSent);
+    EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
+    EXPECT_EQ(window->mWidth, c.mWidth);
+    EXPECT_EQ(window->mHeight, c.mHeight);
+    EXPECT_LE(window->mX + window->mWidth, 640);
+    EXPECT_LE(window->mY + window->mHeight, 480);
+    EXPECT_EQ(fLoggedWindowSize(result.mErrors),
+              std::pair(window->mWidth, window->mHeight))
+        << result.mErrors;
+    ASSERT_TRUE(shown)
+        << "no saved frame showed Play where the window's own size puts it\n"
+        << result.mErrors;
+    tFrame frame;
+    std::string error;
+    ASSERT_TRUE(fReadPngFrame(*shown, frame, error)) << error;
+    EXPECT_EQ(frame.mWidth, static_cast<std::uint32_t>(window->mWidth));
+    EXPECT_EQ(frame.mHeight, static_cast<std::uint32_t>(window->mHeight));
+  }
 }
+
+// The HUD's prompt of the controls in use ("Keyboard and mouse",
+// gui/flash/ingameroot.swfml's "controls" box, at the view's lower right) on
+// the dev level as a person plays it, in windows of two sizes: its letters
+// (over 90 levels brighter than the box's black backing) lie inside the box
+// with the margin the HUD's other labels keep from their panels' edges, 12
+// stage units on either side, give or take a pixel of the glyphs' edges; and
+// they are there.
+TEST_F(GameWindowNewcomer, TheControlsPromptKeepsItsMarginsInsideItsBox) {
+  const tXvfb &xvfb = fXvfb();
+  const std::map<std::string, tMovieObject> hud = fMovieObjects("ingameroot");
+  ASSERT_EQ(hud.count("hud.controls"), 1u);
+  const tMovieObject &box = hud.at("hud.controls");
+  constexpr double cMargin = 12.0;
+  for (const auto &[width, height] :
+       {std::pair(640, 360), std::pair(320, 180)}) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    // The game tree goes with the run: the frame is read while it runs.
+    fs::path seen;
+    tFrame frame;
+    std::string error;
+    bool read = false;
+    const tPlayedLevel played = fPlayAShippedLevel(
+        xvfb, width, height, "dev_level", 5, [&](const tAtTheWindow &at) {
+          at.fWaitFrames(10);
+          seen = fNewestFrame(at.fFolder());
+          read = fReadPngFrame(seen, frame, error);
+        });
+    fExpectThePlayedLevel(played);
+    ASSERT_TRUE(read) << seen << ": " << error;
+    const tStageFit fit(width, height);
+    const int left = fit.fX(box.mX);
+    const int right = fit.fX(box.mX + box.mWidth);
+    const int top = fit.fY(box.mY);
+    const int bottom = fit.fY(box.mY + box.mHeight);
+    int first = right;
+    int last = left - 1;
+    int letters = 0;
+    for (int y = top + 1; y < bottom - 1; ++y) {
+      for (int x = left; x < right; ++x) {
+        const tRgb &p = frame.fAt(static_cast<std::uint32_t>(x),
+                                  static_cast<std::uint32_t>(y));
+        if (std::max({p.mRed, p.mGreen, p.mBlue}) > 90) {
+          first = std::min(first, x);
+          last = std::max(last, x);
+          ++letters;
+        }
+      }
+    }
+    const double margin = cMargin * fit.mScale;
+    EXPECT_GE(letters, 40) << seen << ": no prompt in its box " << left << ".."
+                           << right;
+    EXPECT_LE(last, right - margin) << seen << ": its letters end "
+                                    << right - 1 - last << " px from the edge";
+    EXPECT_GE(first, left + margin - 1.0)
+        << seen << ": its letters begin " << first - left << " px in";
+  }
+}
+
 } // namespace GameWindowNewcomerTests
