@@ -263,4 +263,119 @@ TEST_F(GameWindowNewcomer, TheControlsPromptKeepsItsMarginsInsideItsBox) {
   }
 }
 
+// A person opens the options screen from the front end of the shipped tree in a
+// 640 x 360 window: where the front end's scene showed something (over 60
+// levels bright in a frame before the screen opened) and the open screen shows
+// neither a row's text nor a button (every pixel around it, two each way, as
+// dark as the backing), the screen shows its backing's own colour (the movie's
+// "optionsBack" fill, within 3): nothing of the scene shows through it.
+TEST_F(GameWindowNewcomer, TheOptionsScreenHidesTheFrontEndBehindIt) {
+  const tXvfb &xvfb = fXvfb();
+  const tGameTree tree;
+  fCopyTheShippedTree(tree);
+  const tStageFit fit(640, 360);
+  const std::map<std::string, tMovieObject> frontEnd =
+      fMovieObjects("frontend");
+  for (const char *name : {"play", "options", "optionsPanel",
+                           "optionsPanel.optionsBack", "optionsPanel.try"}) {
+    ASSERT_EQ(frontEnd.count(name), 1u) << name;
+  }
+  const tMovieObject &play = frontEnd.at("play");
+  const tMovieObject &options = frontEnd.at("options");
+  const tMovieObject &panel = frontEnd.at("optionsPanel");
+  const tMovieObject &back = frontEnd.at("optionsPanel.optionsBack");
+  const tMovieObject &tryButton = frontEnd.at("optionsPanel.try");
+  const fs::path folder = tree.fTree() / "frames";
+  TestSupport::tChildRun run =
+      tree.fProgramRun({"--window", "--size", "640x360", "--save-frames",
+                        folder.string(), "--save-every", "2"},
+                       {"DISPLAY=" + xvfb.fDisplay()});
+  std::atomic<bool> joined{false};
+  fWatchForTheFirstJoin(run, joined);
+  std::optional<tWindowInfo> window;
+  bool frontEndShown = false;
+  bool lit = false;
+  fs::path before;
+  std::optional<fs::path> opened;
+  bool closeSent = false;
+  run.mWhileRunning = [&](pid_t) {
+    const std::optional<tAtTheWindow> person =
+        fAtTheWindowOnceShown(xvfb, folder, window, cTitle);
+    if (!person) {
+      return;
+    }
+    const tAtTheWindow &at = *person;
+    frontEndShown = fWithinFrames(at, 3600, [&] {
+      return fShowsButtonIn(fNewestFrame(folder), fit, play, play.mUp);
+    });
+    if (!frontEndShown) {
+      return;
+    }
+    at.fFocus();
+    at.fKey("space");
+    if (!fWithinFrames(at, 600, [&] { return joined.load(); })) {
+      return;
+    }
+    at.fWaitFrames(10);
+    before = fNewestFrame(folder);
+    lit = fClickOnceLit(at, fit, options);
+    if (lit) {
+      opened = fFrameWhere(at, 600, [&](const fs::path &frame) {
+        return fShowsButtonIn(frame, fit, tryButton, tryButton.mUp);
+      });
+    }
+    closeSent = fAskToClose(xvfb.fDisplay(), window->mId);
+  };
+  const TestSupport::tChildResult result = TestSupport::fRunChild(run);
+  ASSERT_TRUE(window) << "no window\n" << result.mErrors;
+  ASSERT_TRUE(frontEndShown) << "the front end never showed\n"
+                             << result.mErrors;
+  ASSERT_TRUE(joined) << "the key brought nobody in\n" << result.mErrors;
+  ASSERT_TRUE(lit) << "Options never lit under the pointer\n" << result.mErrors;
+  ASSERT_TRUE(opened) << "no saved frame showed the options screen\n"
+                      << result.mErrors;
+  EXPECT_TRUE(closeSent);
+  EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
+
+  tFrame scene;
+  tFrame screen;
+  std::string error;
+  ASSERT_TRUE(fReadPngFrame(before, scene, error)) << before << ": " << error;
+  ASSERT_TRUE(fReadPngFrame(*opened, screen, error))
+      << *opened << ": " << error;
+  const auto dark = [](const tRgb &p) {
+    return std::max({p.mRed, p.mGreen, p.mBlue}) < 40;
+  };
+  // Inside the backing's rounded corners.
+  const int left = fit.fX(panel.mX + 8.0);
+  const int right = fit.fX(panel.mX + panel.mWidth - 8.0);
+  const int top = fit.fY(panel.mY + 8.0);
+  const int bottom = fit.fY(panel.mY + panel.mHeight - 8.0);
+  int behind = 0;
+  int showing = 0;
+  tRgb worst = back.mColour;
+  for (int y = top; y < bottom; ++y) {
+    for (int x = left; x < right; ++x) {
+      const tRgb &was = scene.fAt(static_cast<std::uint32_t>(x),
+                                  static_cast<std::uint32_t>(y));
+      if (std::max({was.mRed, was.mGreen, was.mBlue}) <= 60 ||
+          fCountIn(screen, x - 2, y - 2, x + 3, y + 3, dark) != 25) {
+        continue;
+      }
+      ++behind;
+      const tRgb &is = screen.fAt(static_cast<std::uint32_t>(x),
+                                  static_cast<std::uint32_t>(y));
+      if (!fNear(is, back.mColour, 3)) {
+        ++showing;
+        worst = is;
+      }
+    }
+  }
+  EXPECT_GE(behind, 30)
+      << before
+      << ": too little of the scene behind the screen's backing to look at";
+  EXPECT_EQ(showing, 0) << *opened << ": the scene shows through the backing "
+                        << back.mColour << ", e.g. " << worst;
+}
+
 } // namespace GameWindowNewcomerTests
