@@ -280,7 +280,7 @@ TEST_F(GameWindowNewcomer, TheOptionsScreenHidesTheFrontEndBehindIt)
     std::atomic<bool> joined{false};
     fWatchForTheFirstJoin(run, joined);
     std::optional<tWindowInfo> window;
-    bool frontEndShown = false;
+    tFrontEndWay way = tFrontEndWay::cNoFrontEnd;
     bool lit = false;
     fs::path before;
     std::optional<fs::path> opened;
@@ -293,21 +293,13 @@ TEST_F(GameWindowNewcomer, TheOptionsScreenHidesTheFrontEndBehindIt)
             return;
         }
         const tAtTheWindow& at = *person;
-        frontEndShown = fWithinFrames(
-            at, 3600, [&] { return fShowsButtonIn(fNewestFrame(folder), fit, play, play.mUp); });
-        if (!frontEndShown)
+        way = fJoinWithSpace(at, fit, play, [&] { return joined.load(); });
+        if (way == tFrontEndWay::cPlayNotLit)
         {
-            return;
+            at.fWaitFrames(10);
+            before = fNewestFrame(folder);
+            lit = fClickOnceLit(at, fit, options);
         }
-        at.fFocus();
-        at.fKey("space");
-        if (!fWithinFrames(at, 600, [&] { return joined.load(); }))
-        {
-            return;
-        }
-        at.fWaitFrames(10);
-        before = fNewestFrame(folder);
-        lit = fClickOnceLit(at, fit, options);
         if (lit)
         {
             opened = fFrameWhere(at, 600,
@@ -318,8 +310,8 @@ TEST_F(GameWindowNewcomer, TheOptionsScreenHidesTheFrontEndBehindIt)
     };
     const TestSupport::tChildResult result = TestSupport::fRunChild(run);
     ASSERT_TRUE(window) << "no window\n" << result.mErrors;
-    ASSERT_TRUE(frontEndShown) << "the front end never showed\n" << result.mErrors;
-    ASSERT_TRUE(joined) << "the key brought nobody in\n" << result.mErrors;
+    ASSERT_NE(way, tFrontEndWay::cNoFrontEnd) << "the front end never showed\n" << result.mErrors;
+    ASSERT_NE(way, tFrontEndWay::cNobodyJoined) << "space brought nobody in\n" << result.mErrors;
     ASSERT_TRUE(lit) << "Options never lit under the pointer\n" << result.mErrors;
     ASSERT_TRUE(opened) << "no saved frame showed the options screen\n" << result.mErrors;
     EXPECT_TRUE(closeSent);
