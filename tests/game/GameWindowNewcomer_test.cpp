@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -355,6 +356,32 @@ TEST_F(GameWindowNewcomer, TheOptionsScreenHidesTheFrontEndBehindIt)
                           << worst;
 }
 
+// The first saved frame, from the newest on, that passes the test, at most `frames` frames on,
+// every `every`-th frame being saved: each saved frame is looked at in turn, however far the
+// program has run ahead of the test (a short sight of the level's game time is not missed).
+template <typename tTest>
+std::optional<fs::path> fFirstSavedFrameWhere(const tAtTheWindow& at, unsigned every, unsigned long frames,
+                                              const tTest& test)
+{
+    const unsigned long first = fSavedFrameNumber(fNewestFrame(at.fFolder()));
+    for (unsigned long number = first; number <= first + frames; number += every)
+    {
+        const fs::path frame = fFrameNumbered(at.fFolder(), number);
+        while (!fs::exists(frame))
+        {
+            if (fWaitForFrameAfter(at.fFolder(), fNewestFrame(at.fFolder())).empty())
+            {
+                return std::nullopt;
+            }
+        }
+        if (test(frame))
+        {
+            return frame;
+        }
+    }
+    return std::nullopt;
+}
+
 // The key the sample tree's keyboard binds to an action of a control profile
 // (data/keybindings.xml); empty when it binds none.
 std::string fKeyboardKey(const std::string& profile, const std::string& action)
@@ -377,10 +404,11 @@ std::string fKeyboardKey(const std::string& profile, const std::string& action)
 // The skirmish level as a newcomer meets it, in a 640 x 360 window of the shipped tree started with
 // `--level skirmish_level`: a key brings the player in and a click on "Play" starts the level.
 // Its hint (Skirmish_Hint_TakeControl) names the key the keyboard's bindings give the strategy
-// camera's taking control of a unit (ProfileCamera's ENTER_EXIT_UNIT), and as the hero comes the
-// player's screen shows it: a line of white text across the view's middle, as wide as its
-// characters in the development font drawn twice as large (8 stage units each, so 16), less the
-// first and last glyphs' bearings, and centred on the view.
+// camera's taking control of a unit (ProfileCamera's ENTER_EXIT_UNIT), and as the hero comes a
+// saved frame shows it over the hero: a line of white text centred where the hero stands (its
+// spawn point straight ahead of the level's camera, so the view's middle), wider than a unit's
+// name (from 0.85 of the text at 16 stage units a character, the width the development font's
+// floating text showed, up to that width).
 TEST_F(GameWindowNewcomer, TheSkirmishHintsTheKeyThatTakesControlOfTheHero)
 {
     const std::map<std::string, std::string> english = fEnglishTexts();
@@ -403,6 +431,8 @@ TEST_F(GameWindowNewcomer, TheSkirmishHintsTheKeyThatTakesControlOfTheHero)
         int mRight = 0;
     };
     const auto white = [](const tRgb& p) { return std::min({p.mRed, p.mGreen, p.mBlue}) >= 230; };
+    // The rows a line of the development font drawn twice as large takes at half the stage's scale.
+    constexpr int cBand = 12;
     const auto lineIn = [&](const fs::path& path) -> std::optional<tLine>
     {
         tFrame frame;
@@ -411,24 +441,30 @@ TEST_F(GameWindowNewcomer, TheSkirmishHintsTheKeyThatTakesControlOfTheHero)
         {
             return std::nullopt;
         }
-        int row = 0;
-        int most = 0;
+        // The band of rows of a line of text, the most white pixels in it: a line of text has
+        // many glyphs' strokes across it (a unit's floating text over the hero fewer).
+        std::vector<int> counts(cHeight);
         for (int y = 0; y < cHeight; ++y)
         {
-            const int count = fCountIn(frame, 0, y, cWidth, y + 1, white);
+            counts[y] = fCountIn(frame, 0, y, cWidth, y + 1, white);
+        }
+        int row = 0;
+        int most = 0;
+        for (int y = 0; y + cBand <= cHeight; ++y)
+        {
+            const int count = std::accumulate(counts.begin() + y, counts.begin() + y + cBand, 0);
             if (count > most)
             {
                 most = count;
-                row = y;
+                row = y + cBand / 2;
             }
         }
-        // A line of text has many glyphs' strokes across a row.
-        if (most < 60)
+        if (most < 40)
         {
             return std::nullopt;
         }
         tLine line{path, row, cWidth, -1};
-        for (int y = std::max(0, row - 8); y < std::min(cHeight, row + 9); ++y)
+        for (int y = row - cBand / 2; y < row - cBand / 2 + cBand; ++y)
         {
             for (int x = 0; x < cWidth; ++x)
             {
@@ -442,12 +478,13 @@ TEST_F(GameWindowNewcomer, TheSkirmishHintsTheKeyThatTakesControlOfTheHero)
         return line;
     };
     std::optional<tLine> shown;
+    constexpr unsigned cEvery = 3;
     const tPlayedLevel played = fPlayAShippedLevel(
-        xvfb, cWidth, cHeight, "skirmish_level", 3,
+        xvfb, cWidth, cHeight, "skirmish_level", cEvery,
         [&](const tAtTheWindow& at)
         {
-            if (const std::optional<fs::path> frame =
-                    fFrameWhere(at, 600, [&](const fs::path& path) { return lineIn(path).has_value(); }))
+            if (const std::optional<fs::path> frame = fFirstSavedFrameWhere(
+                    at, cEvery, 1200, [&](const fs::path& path) { return lineIn(path).has_value(); }))
             {
                 shown = lineIn(*frame);
             }

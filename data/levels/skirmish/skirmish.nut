@@ -72,17 +72,20 @@ function SpawnTheHeroes(level)
     }
 }
 
-// A newcomer's opening hint, once for each player as the player's hero comes: on the player's
-// screen (and over the hero, where the player points), how to take control of it, in the key the
-// sample tree binds to taking control of a hero, a turret or a vehicle (E).
+// A newcomer's opening hint, once for each player of this machine as the player's hero comes:
+// over the hero, where the player points, how to take control of it, in the key the sample tree
+// binds to taking control of a hero, a turret or a vehicle (E).
 gSkirmishHeroHinted <- {}
+// How long the hint stays over the hero.
+const cHintSeconds = 6.0
 
 function SkirmishHintTheHero(i, hero)
 {
     if (i in ::gSkirmishHeroHinted)
         return
     ::gSkirmishHeroHinted[i] <- true
-    ::GameApp.GetPlayer(i).SpawnLocText("Skirmish_Hint_TakeControl", hero.GetPosition(), ::Math.Vec4.Construct(1.0, 1.0, 1.0, 1.0), 1.0)
+    local text = ::LocMgr.LocString("Skirmish_Hint_TakeControl").ToCString()
+    ::GameApp.GetPlayer(i).SpawnText(text, hero.GetPosition(), ::Math.Vec4.Construct(1.0, 1.0, 1.0, 1.0), 1.0, cHintSeconds, false)
 }
 
 // (Named for this level: every level's script defines its functions in the one root table, where
