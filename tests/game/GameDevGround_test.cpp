@@ -108,13 +108,13 @@ TEST(GameDevGround, TheRoadAndTheControlsPromptShowOverTheSandBeforeTheFirstWave
             << " against the sand's " << sandA << " and " << sandB;
     }
 
-    // The prompt "Keyboard and mouse" (gui/flash/ingameroot.swfml's "controls", 220 by 28 at
-    // 1036, 680 of the stage, one to a pixel here) over the sand before the camera: its letters
+    // The prompt "Keyboard and mouse" (gui/flash/ingameroot.swfml's "controls", 244 by 28 at
+    // 1012, 680 of the stage, one to a pixel here) over the sand before the camera: its letters
     // at least 90 levels brighter than what lies between them, most of its box.
     std::vector<double> levels;
     for (std::uint32_t y = 680; y < 708; ++y)
     {
-        for (std::uint32_t x = 1036; x < 1256; ++x)
+        for (std::uint32_t x = 1012; x < 1256; ++x)
         {
             levels.push_back(fBrightness(frame, {double(x), double(y)}));
         }

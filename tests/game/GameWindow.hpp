@@ -339,11 +339,12 @@ enum class tFrontEndWay
 
 // A person's way from the front end into a level with the keyboard: once the front end shows (its
 // "Play" button drawn; the load screen comes first) the window takes the focus and space brings a
-// player in, which `joined` tells (from the program's lines, within 600 frames); then "Play" is
-// clicked once it lights (fClickOnceLit). How far the person came.
+// player in, which `joined` tells (from the program's lines, within 600 frames): fJoinWithSpace,
+// cPlayNotLit once the player is in; then "Play" is clicked once it lights (fClickOnceLit). How
+// far the person came.
 template <typename tJoined>
-tFrontEndWay fJoinWithSpaceAndPlay(const tAtTheWindow& at, const tStageFit& fit, const tMovieObject& play,
-                                   const tJoined& joined)
+tFrontEndWay fJoinWithSpace(const tAtTheWindow& at, const tStageFit& fit, const tMovieObject& play,
+                            const tJoined& joined)
 {
     if (!fWithinFrames(at, 3600,
                        [&] { return fShowsButtonIn(fNewestFrame(at.fFolder()), fit, play, play.mUp); }))
@@ -352,9 +353,16 @@ tFrontEndWay fJoinWithSpaceAndPlay(const tAtTheWindow& at, const tStageFit& fit,
     }
     at.fFocus();
     at.fKey("space");
-    if (!fWithinFrames(at, 600, joined))
+    return fWithinFrames(at, 600, joined) ? tFrontEndWay::cPlayNotLit : tFrontEndWay::cNobodyJoined;
+}
+template <typename tJoined>
+tFrontEndWay fJoinWithSpaceAndPlay(const tAtTheWindow& at, const tStageFit& fit, const tMovieObject& play,
+                                   const tJoined& joined)
+{
+    const tFrontEndWay way = fJoinWithSpace(at, fit, play, joined);
+    if (way != tFrontEndWay::cPlayNotLit)
     {
-        return tFrontEndWay::cNobodyJoined;
+        return way;
     }
     return fClickOnceLit(at, fit, play) ? tFrontEndWay::cPlayClicked : tFrontEndWay::cPlayNotLit;
 }

@@ -1,7 +1,7 @@
 // The skirmish level's script: its level logic registers the ground and the heroes' spawn points,
 // puts the players' cameras at the level's camera point and, half a second in, gives each
 // player the sample hero at the spawn point (each seat's at its own in a co-op game over the
-// network). The sentry and the riflemen get their logics here;
+// network), with a hint of the key that takes control of it. The sentry and the riflemen get their logics here;
 // the riflemen carry the skirmish rifle and fire at what comes within its reach. The match ends
 // 20 s into the level, after a line giving each hero's hit points: won when the heroes shot a
 // rifleman (nothing else of the level fires at them), lost when none fell. Its lines: "Skirmish:
@@ -68,7 +68,24 @@ function SpawnTheHeroes(level)
         hero.MoveToXForm(spawn.GetMatrix())
         local at = hero.GetPosition()
         LogOutput(cScriptLogGroup, "Skirmish: hero " + i + " at " + at.x + " " + at.z, false)
+        SkirmishHintTheHero(i, hero)
     }
+}
+
+// A newcomer's opening hint, once for each player of this machine as the player's hero comes:
+// over the hero, where the player points, how to take control of it, in the key the sample tree
+// binds to taking control of a hero, a turret or a vehicle (E).
+gSkirmishHeroHinted <- {}
+// How long the hint stays over the hero.
+const cHintSeconds = 6.0
+
+function SkirmishHintTheHero(i, hero)
+{
+    if (i in ::gSkirmishHeroHinted)
+        return
+    ::gSkirmishHeroHinted[i] <- true
+    local text = ::LocMgr.LocString("Skirmish_Hint_TakeControl").ToCString()
+    ::GameApp.GetPlayer(i).SpawnText(text, hero.GetPosition(), ::Math.Vec4.Construct(1.0, 1.0, 1.0, 1.0), 1.0, cHintSeconds, false)
 }
 
 // (Named for this level: every level's script defines its functions in the one root table, where
@@ -83,6 +100,7 @@ function SpawnTheSkirmishSeatHeroes()
             continue
         local at = hero.GetPosition()
         LogOutput(cScriptLogGroup, "Skirmish: hero " + i + " at " + at.x + " " + at.z, false)
+        SkirmishHintTheHero(i, hero)
     }
     ::GameApp.AddTimedCallback(1.0, SpawnTheSkirmishSeatHeroes)
 }

@@ -575,6 +575,15 @@ void tGameAppBase::fCreateScreen()
     {
         fWindow().fSetClientSize(static_cast<s32>(options.mWidth), static_cast<s32>(options.mHeight),
                                  tAppWindow::cCentred, tAppWindow::cCentred);
+        // A real window larger than its display is given less: the screen is made for the
+        // window it has.
+        const Platform::tRect client = Platform::fClientRect(fWindow().fWindow());
+        if (Platform::fRealWindowHandle(fWindow().fWindow()) != nullptr && client.fWidth() > 0 &&
+            client.fHeight() > 0)
+        {
+            options.mWidth = static_cast<u32>(client.fWidth());
+            options.mHeight = static_cast<u32>(client.fHeight());
+        }
     }
     fWindow().fShow(false, true);
 

@@ -100,6 +100,9 @@ void fMove(tNativeWindow& window)
     }
     SDL_SetWindowPosition(real, x, y);
     SDL_SetWindowSize(real, width, height);
+    // The window keeps the place and size it was given, so that what is laid out on its client
+    // area (the screen's buffers, the view) follows the window it has, not the one asked for.
+    window.mRect = {x - frame.mLeft, y - frame.mTop, x + width + frame.mRight, y + height + frame.mBottom};
 }
 
 void fShow(tNativeWindow& window)

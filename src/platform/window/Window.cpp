@@ -534,12 +534,11 @@ void fSetClientSize(tWindow window, std::int32_t clientWidth, std::int32_t clien
         fMoveWindow(window, window->mRect.mLeft, window->mRect.mTop, width, height);
         return;
     }
-    // The window system answers with a size event when it grants the size.
-    const tRect before = window->mRect;
+    // The window keeps the size the back end gave it (kept on its display); the window system
+    // answers with a size event once it has granted it, which a window manager may change.
     window->mRect.mRight = window->mRect.mLeft + width;
     window->mRect.mBottom = window->mRect.mTop + height;
     gBackend->mMove(*window);
-    window->mRect = before;
 }
 
 void fSetWindowFullScreen(tWindow window, bool fullScreen) noexcept

@@ -127,11 +127,13 @@ bool fWindowClassHasMenu(tWindow window) noexcept;
 // caption 23 pixels high and a menu bar 20 pixels.
 void fAdjustWindowRect(tRect& rect, std::uint32_t style, bool hasMenu, std::uint32_t exStyle) noexcept;
 // Moves and sizes the window (screen pixels, frame included); a change of its client size
-// sends it cWmSize at once.
+// sends it cWmSize at once. A real window is kept on its display, its client area no larger
+// than the display: its rectangle then says the place and size it was given.
 void fMoveWindow(tWindow window, std::int32_t x, std::int32_t y, std::int32_t width,
                  std::int32_t height) noexcept;
 // Asks for a client size, the position kept: a headless window takes it at once (as fMoveWindow,
-// cWmSize sent), a real one once the window system grants it (cWmSize posted then).
+// cWmSize sent); a real one has the size it was given (kept on its display, as fMoveWindow) at
+// once, and cWmSize is posted once the window system grants it.
 void fSetClientSize(tWindow window, std::int32_t clientWidth, std::int32_t clientHeight) noexcept;
 // A real window fills its display (full screen on the desktop's mode) or goes back to its own
 // size; the new size arrives as cWmSize. Headless windows keep theirs.

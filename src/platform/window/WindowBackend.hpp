@@ -29,6 +29,8 @@ struct tWindowBackend
 {
     bool (*mCreate)(tNativeWindow& window);
     void (*mDestroy)(tNativeWindow& window);
+    // Places and sizes the back end's window as `mRect` says; a window the display cannot hold
+    // is given less, and `mRect` then says what it was given.
     void (*mMove)(tNativeWindow& window);
     void (*mShow)(tNativeWindow& window);
     void (*mSetTitle)(tNativeWindow& window);
