@@ -1,13 +1,13 @@
 // The skirmish level's script: its level logic registers the ground and the heroes' spawn points,
-// puts the players' cameras at the level's camera point and, half a second in, gives each
-// player the sample hero at the spawn point (each seat's at its own in a co-op game over the
-// network), with a hint of the key that takes control of it. The sentry and the riflemen get their logics here;
-// the riflemen carry the skirmish rifle and fire at what comes within its reach. The match ends
-// 20 s into the level, after a line giving each hero's hit points: won when the heroes shot a
+// puts the players' cameras at the level's camera point and, half a second in, gives each player
+// the sample hero at the spawn point (each seat's at its own in a co-op game over the network),
+// with a hint of the key that takes control of it. The sentry and the riflemen get their logics
+// here; the riflemen carry the skirmish rifle and fire at what comes within its reach. The match
+// ends 20 s into the level, after a line giving each hero's hit points: won when the heroes shot a
 // rifleman (nothing else of the level fires at them), lost when none fell. Its lines: "Skirmish:
 // hero I at X Z" as a hero comes, "Skirmish: hero I stands at X Z" at a whole second after where
-// the hero stands elsewhere than the line before said,
-// "Skirmish: NAME destroyed", "Skirmish: hero I has H of M hit points".
+// the hero stands elsewhere than the line before said, "Skirmish: NAME destroyed", "Skirmish: hero
+// I has H of M hit points".
 //@import gameflags.nut
 //@standard 0 OnSkirmishLevelCreate
 
