@@ -391,7 +391,8 @@ TEST(SoldierTurn, TurnsByTheRatePerSixtiethAndStopsAtAThousandthOfARadian)
 // taken in frames of 1/20, 1/60 and 1/120 s and in uneven ones: at the walking rate 0.05 each
 // 1/60 s leaves 0.95 of the angle, so 0.95^6 of it is left at every step (worked by hand). A
 // small angle (0.03 rad, 0.0015 rad a 1/60 s frame) turns at 1/120 s as well; a frame of no
-// time turns nothing.
+// time turns nothing. A frame whose rate times its 1/60 s frames reaches 1 turns the whole angle,
+// as one 1/60 s frame of that share would; below it, what as many 1/60 s frames leave is left.
 TEST(SoldierTurn, TheSameTimeTurnsTheSameAngleAtEveryFrameStep)
 {
     const std::vector<f32> cSteps[] = {
@@ -418,6 +419,31 @@ TEST(SoldierTurn, TheSameTimeTurnsTheSameAngleAtEveryFrameStep)
                            static_cast<double>(target.x) * f.x + static_cast<double>(target.z) * f.z);
             EXPECT_NEAR(left, start * cLeft, start * 2e-5);
         }
+    }
+    struct tOneFrame
+    {
+        f32 mRate;
+        f32 mDt;
+        double mLeft; // the share of the angle left
+    };
+    const tOneFrame cFrames[] = {
+        {0.5f, 1.0f / 30.0f, 0.0},         // 0.5 x 2 frames: whole
+        {0.4f, 1.0f / 20.0f, 0.0},         // 0.4 x 3: whole
+        {0.25f, 1.0f / 20.0f, 0.421875},   // 0.75^3
+        {0.5f, 1.0f / 60.0f, 0.5},         // one frame of 0.5
+        {0.5f, 1.0f / 120.0f, 0.70710678}, // half a frame: 0.5^0.5
+    };
+    for (const tOneFrame& c : cFrames)
+    {
+        SCOPED_TRACE(testing::Message() << "rate " << c.mRate << " in " << c.mDt << " s");
+        tMat3f matrix = tMat3f::cIdentity;
+        const tVec3f target(1.0f, 0.0f, 0.0f);
+        EXPECT_TRUE(tCharacterLogic::fTurnToward(matrix, target, c.mRate, c.mDt));
+        const tVec3f f = matrix.fZAxis();
+        const double left =
+            std::atan2(static_cast<double>(target.x) * f.z - static_cast<double>(target.z) * f.x,
+                       static_cast<double>(target.x) * f.x + static_cast<double>(target.z) * f.z);
+        EXPECT_NEAR(left, 1.5707963267948966 * c.mLeft, 2e-5);
     }
 }
 
