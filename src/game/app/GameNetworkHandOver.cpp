@@ -108,6 +108,10 @@ struct tGameNetworkAppSide::tReplay
 {
     tPlayerActionNodePtr mRoot;
     TurretBuildActions::tReplayHandler mHandler;
+    // On the host, for a client's player: the refusals sent him, and the answer he was told last.
+    Ekr::u32 mRefusalsSent = 0;
+    Ekr::u32 mToldCarriedOut = 0;
+    Ekr::u32 mToldRefused = 0;
 };
 
 void tGameNetworkAppSide::fOnSeatRootGiven(tPlayer& player, tPlayerActionNode& root)
@@ -134,29 +138,25 @@ void tGameNetworkAppSide::fOnSeatRootGiven(tPlayer& player, tPlayerActionNode& r
     if (checked)
     {
         // The player's machine hears of each refusal, so that it takes back what it made.
-        replay->mHandler.fSetAnswer(
-            [](tPlayer& refused, Ekr::u32 type, const tPositionKey& key)
+        const std::weak_ptr<tReplay> counted = replay;
+        const auto fRefuse = [counted](tPlayer& refused, Ekr::u32 type, Ekr::s32 x, Ekr::s32 z)
+        {
+            if (const std::shared_ptr<tReplay> kept = counted.lock())
             {
-                const tGameApp* const game = tGameApp::fInstance();
-                if (tOZMNetwork* const net = game != nullptr ? game->fNetwork().fGetRawPtr() : nullptr)
-                {
-                    net->fSendBuildRefusal(refused.fNetId(), type, key.mX, key.mZ);
-                }
-            });
-    }
-    if (checked)
-    {
+                ++kept->mRefusalsSent;
+            }
+            const tGameApp* const game = tGameApp::fInstance();
+            if (tOZMNetwork* const net = game != nullptr ? game->fNetwork().fGetRawPtr() : nullptr)
+            {
+                net->fSendBuildRefusal(refused.fNetId(), type, x, z);
+            }
+        };
+        replay->mHandler.fSetAnswer([fRefuse](tPlayer& refused, Ekr::u32 type, const tPositionKey& key)
+                                    { fRefuse(refused, type, key.mX, key.mZ); });
         // And of each use of his action bar (deliveries, barrages), which his meter here pays.
         player.fCheckActionUses(
-            [](tPlayer& refused, Ekr::u32 kind)
-            {
-                const tGameApp* const game = tGameApp::fInstance();
-                if (tOZMNetwork* const net = game != nullptr ? game->fNetwork().fGetRawPtr() : nullptr)
-                {
-                    net->fSendBuildRefusal(refused.fNetId(), tBuildRefusedMessage::cPlayerActionBase + kind,
-                                           -1, -1);
-                }
-            });
+            [fRefuse](tPlayer& refused, Ekr::u32 kind)
+            { fRefuse(refused, tBuildRefusedMessage::cPlayerActionBase + kind, -1, -1); });
     }
     root.fBuildActions().fSetReplayHandler(&replay->mHandler);
     mReplays.push_back(replay);
@@ -207,7 +207,33 @@ void tGameNetworkAppSide::fJoinLevelWaves(tPlayerActionNode& root, tPlayer* play
     }
 }
 
-void tGameNetworkAppSide::fOnBuildActionRefused(Ekr::s32 playerNetId, Ekr::u32 type, Ekr::s32 x, Ekr::s32 z)
+void tGameNetworkAppSide::fOnReceivedCarriedOut()
+{
+    const tGameApp* const app = tGameApp::fInstance();
+    tOZMNetwork* const network = app != nullptr ? app->fNetwork().fGetRawPtr() : nullptr;
+    if (network == nullptr || !network->fIsGameSessionHost())
+    {
+        return;
+    }
+    for (const std::shared_ptr<tReplay>& replay : mReplays)
+    {
+        const tPlayer* const owner = replay->mHandler.fPlayer();
+        const Ekr::u32 carriedOut = replay->mRoot->fBuildActions().fCarriedOutCount();
+        if (owner != nullptr && owner->fActionNode() == replay->mRoot.fGetRawPtr() &&
+            !replay->mRoot->fIsLocal() &&
+            (carriedOut != replay->mToldCarriedOut || replay->mRefusalsSent != replay->mToldRefused))
+        {
+            network->fSendBuildAnswers(owner->fNetId(), carriedOut, replay->mRefusalsSent);
+            replay->mToldCarriedOut = carriedOut;
+            replay->mToldRefused = replay->mRefusalsSent;
+        }
+    }
+}
+
+namespace
+{
+// This machine's own player of the network id, who holds his root; null for none.
+tPlayer* fOwnNetPlayer(Ekr::s32 playerNetId)
 {
     const tGameApp* const app = tGameApp::fInstance();
     for (Ekr::u32 i = 0; app != nullptr && i < app->fPlayers().fCount(); ++i)
@@ -216,14 +242,33 @@ void tGameNetworkAppSide::fOnBuildActionRefused(Ekr::s32 playerNetId, Ekr::u32 t
         const tPlayerActionNode* const root = player != nullptr ? player->fActionNode() : nullptr;
         if (root != nullptr && root->fIsLocal() && player->fNetId() == playerNetId)
         {
-            if (tBuildRefusedMessage::fIsPlayerAction(type))
-            {
-                player->fTakeBackActionUse(type - tBuildRefusedMessage::cPlayerActionBase);
-                return;
-            }
-            TurretBuildActions::fTakeBack(*player, type, tPositionKey{x, z});
+            return player;
+        }
+    }
+    return nullptr;
+}
+} // namespace
+
+void tGameNetworkAppSide::fOnBuildActionsAnswered(Ekr::s32 playerNetId, Ekr::u32 carriedOut, Ekr::u32 refused)
+{
+    if (tPlayer* const player = fOwnNetPlayer(playerNetId))
+    {
+        player->fActionNode()->fBuildActions().fTakeAnswers(carriedOut, refused);
+    }
+}
+
+void tGameNetworkAppSide::fOnBuildActionRefused(Ekr::s32 playerNetId, Ekr::u32 type, Ekr::s32 x, Ekr::s32 z)
+{
+    if (tPlayer* const player = fOwnNetPlayer(playerNetId))
+    {
+        player->fActionNode()->fBuildActions().fNoteRefusalHeard();
+        if (tBuildRefusedMessage::fIsPlayerAction(type))
+        {
+            player->fTakeBackActionUse(type - tBuildRefusedMessage::cPlayerActionBase);
             return;
         }
+        TurretBuildActions::fTakeBack(*player, type, tPositionKey{x, z});
+        return;
     }
     Ekr::fLogPrint(Ekr::LOG_GROUP_NONE,
                    "Warning: the host refused a build action of player %d at (%d, %d), who is not this machine's.\n",

@@ -8,6 +8,7 @@
 #include "game/flags/GameFlags.hpp"
 #include "game/level/net/tNetLevelRoot.hpp"
 #include "game/level/net/tNetSyncComponent.hpp"
+#include "game/level/tPlayerActionNode.hpp"
 #include "game/level/units/tLevelGoalBox.hpp"
 #include "game/level/units/tLevelUnit.hpp"
 #include "game/level/services/tLevelServices.hpp"
@@ -342,7 +343,15 @@ void tLevelLogic::fTickHeldFollow(f32 frameTime, f32 clockStep, bool now)
     const bool caughtUp = here.mUnitsSpawned >= mHeldTally.mUnitsSpawned &&
                           here.mUnitsKilled >= mHeldTally.mUnitsKilled &&
                           here.mWavesPassed >= mHeldTally.mWavesPassed;
-    if (!now && !mHeldQuit && !caughtUp && mHeldFor < cFollowCatchUpLimit)
+    // What this machine's players built before the end is the owner's answer too: a build the
+    // owner refused is taken back here before the match's results are.
+    bool answered = true;
+    for (const u32 player : fLocalPlayerList())
+    {
+        const tPlayerActionNode* const node = tLevelServices::fGet().fActionNode(player);
+        answered = answered && (node == nullptr || !node->fIsLocal() || node->fBuildActions().fAllAnswered());
+    }
+    if (!now && !mHeldQuit && !(caughtUp && answered) && mHeldFor < cFollowCatchUpLimit)
     {
         return;
     }
@@ -354,6 +363,13 @@ void tLevelLogic::fTickHeldFollow(f32 frameTime, f32 clockStep, bool now)
                   static_cast<double>(mHeldFor), now ? " (the owner's machine has gone)" : "",
                   here.mUnitsSpawned, mHeldTally.mUnitsSpawned, here.mUnitsKilled, mHeldTally.mUnitsKilled,
                   here.mWavesPassed, mHeldTally.mWavesPassed);
+    }
+    if (!answered && !mHeldQuit)
+    {
+        fLogPrint(LOG_GROUP_NONE,
+                  "Warning: the owner's match end waited %.0f s%s; the match ends before the owner answered "
+                  "all this machine's builds.\n",
+                  static_cast<double>(mHeldFor), now ? " (the owner's machine has gone)" : "");
     }
     mHeldFollow = false;
     // The match ends when the owner's did, whatever this level's clock did while it caught up:

@@ -511,6 +511,69 @@ TEST_F(LevelLogic, TheOffenseClockShowsWholeSecondsAndEndsTheMatchOnce)
     EXPECT_EQ(ends, (std::vector<std::pair<Ekr::s32, Ekr::s32>>{{0, 2}}));
 }
 
+// A machine that follows the owner's match end ends its own match only once the owner has
+// answered every build its player sent (so that what the owner refused is taken back before the
+// results), however far its level has caught up; a quit ends it at once, and an owner that never
+// answers holds it at most the catch-up limit.
+TEST_F(LevelLogic, AFollowedEndWaitsForTheOwnersAnswerToThisMachinesBuilds)
+{
+    for (const bool answers : {true, false})
+    {
+        SCOPED_TRACE(answers ? "the owner answers" : "the owner never answers");
+        tFakeLevelServices host(tFakeLevelServices::cOverInstalled);
+        const Ekr::tRefCounterPtr<tPlayerActionNode> node(new tPlayerActionNode(0, true));
+        host.mLocalPlayers = [] { return std::vector<Ekr::u32>{0}; };
+        host.mActionNode = [&](Ekr::u32 index) { return index == 0 ? node.fGetRawPtr() : nullptr; };
+        std::vector<std::pair<Ekr::s32, Ekr::s32>> ends;
+        host.mEndMatch = [&](Ekr::s32 reason, Ekr::s32 outcome) { ends.emplace_back(reason, outcome); };
+        tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
+        ASSERT_NE(level, nullptr);
+        level->fPrepareLevel();
+        level->fBeginPlay();
+        tNetBuildActionSync& builds = node->fBuildActions();
+        builds.fPlaceTurret({4, 9}, Ekr::Math::tMat3f::cIdentity, 0);
+        builds.fUpgradeTurret({4, 9}, 0, 60);
+
+        // The tally is reached here already: only the answers hold the end.
+        level->fFollowMatchEnd(false, true, tMatchEndTally{});
+        level->fActST(0.1f);
+        EXPECT_TRUE(ends.empty());
+        if (answers)
+        {
+            builds.fTakeAnswers(2, 1);
+            level->fActST(0.1f);
+            EXPECT_TRUE(ends.empty()) << "the refusal has not come";
+            builds.fNoteRefusalHeard();
+            level->fActST(0.1f);
+            EXPECT_EQ(ends.size(), 1u);
+            continue;
+        }
+        // 9.9 s of frames in all, then the limit's 10 s.
+        for (int frame = 0; frame < 98; ++frame)
+        {
+            level->fActST(0.1f);
+        }
+        EXPECT_TRUE(ends.empty());
+        level->fActST(0.15f);
+        EXPECT_EQ(ends.size(), 1u);
+    }
+
+    // A quit is not held.
+    tFakeLevelServices host(tFakeLevelServices::cOverInstalled);
+    const Ekr::tRefCounterPtr<tPlayerActionNode> node(new tPlayerActionNode(0, true));
+    host.mLocalPlayers = [] { return std::vector<Ekr::u32>{0}; };
+    host.mActionNode = [&](Ekr::u32) { return node.fGetRawPtr(); };
+    std::vector<std::pair<Ekr::s32, Ekr::s32>> ends;
+    host.mEndMatch = [&](Ekr::s32 reason, Ekr::s32 outcome) { ends.emplace_back(reason, outcome); };
+    tLevelLogic* level = fSpawnLevel("quitter", "DevLevel()");
+    ASSERT_NE(level, nullptr);
+    level->fPrepareLevel();
+    level->fBeginPlay();
+    node->fBuildActions().fSellTurret({1, 1});
+    level->fFollowMatchEnd(true, false, tMatchEndTally{});
+    EXPECT_EQ(ends.size(), 1u);
+}
+
 TEST_F(LevelLogic, CampaignLevelsAreRecordedInTheProfile)
 {
     struct tCase

@@ -205,6 +205,7 @@ public:
     Ekr::u32 fDamageTreeCount() const noexcept { return static_cast<Ekr::u32>(mDamageUnits.size()); }
     // The player's turret and build-site actions, queued where the node is local.
     tNetBuildActionSync& fBuildActions() noexcept { return *mBuildActions; }
+    const tNetBuildActionSync& fBuildActions() const noexcept { return *mBuildActions; }
     // Entries for the children the player's tree makes as play goes on (turrets, ...) wait for
     // them; those of ids already given out are dropped.
     void fOnOrphanEntry(const tNetSyncEntry& entry) override { fKeepUnmadeChildEntry(entry); }

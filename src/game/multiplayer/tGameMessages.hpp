@@ -54,7 +54,8 @@ enum tGameMessageType : Ekr::u32
     cMsgNone = 35,
     // This game's own, after the types above: a machine that knows only those ignores it.
     cMsgBuildRefused = 36,
-    cMsgLastType = cMsgBuildRefused,
+    cMsgBuildAnswers = 37,
+    cMsgLastType = cMsgBuildAnswers,
 };
 
 // The messages that carry nothing after their type.
@@ -448,6 +449,25 @@ struct tBuildRefusedMessage
     Ekr::u32 mActionType = 0;
     Ekr::s32 mX = -1;
     Ekr::s32 mZ = -1;
+};
+
+// How far the match's host has answered a machine's player (his network id): the records of
+// his build actions it has carried out, and the refusals it has sent him (tBuildRefusedMessage),
+// each counted from the match's start. His machine ends its match once both have reached what
+// it sent and heard, so that it has taken back all the host refused before the end.
+struct tBuildAnswersMessage
+{
+    static constexpr Ekr::u32 cType = cMsgBuildAnswers;
+    template <typename tArchive>
+    void fArchive(tArchive& archive)
+    {
+        archive.fS32(mPlayerNetId);
+        archive.fU32(mCarriedOut);
+        archive.fU32(mRefused);
+    }
+    Ekr::s32 mPlayerNetId = -1;
+    Ekr::u32 mCarriedOut = 0;
+    Ekr::u32 mRefused = 0;
 };
 
 // The message's type, or `cMsgNone` when the block cannot hold one.

@@ -115,6 +115,16 @@ public:
     {
         ++mBuildRefusals;
     }
+    // The match's host has carried out that many records of the player's build actions and
+    // sent him that many refusals; counted here.
+    virtual void fOnBuildActionsAnswered(Ekr::s32 /*playerNetId*/, Ekr::u32 /*carriedOut*/,
+                                         Ekr::u32 /*refused*/)
+    {
+        ++mBuildAnswers;
+    }
+    // What the streams received this tick was carried out (fTickAllStreams): what the
+    // application answers of it; nothing here.
+    virtual void fOnReceivedCarriedOut() {}
     // What decides a match in this machine's data tree, which a joiner and its host compare;
     // none here (nothing is compared).
     virtual tDataDigest fDataDigest() { return {}; }
@@ -130,6 +140,7 @@ public:
     std::vector<Ekr::s32> mRemoteSeatsAsked;
     Ekr::u32 mFrontEndLoads = 0;
     Ekr::u32 mBuildRefusals = 0;
+    Ekr::u32 mBuildAnswers = 0;
     Ekr::u32 mLevelLoads = 0;
     Ekr::u32 mLevelReadies = 0;
     Ekr::u32 mProfileSaves = 0;

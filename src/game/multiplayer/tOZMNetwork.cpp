@@ -523,6 +523,8 @@ void tOZMNetwork::fDispatchMessage(const Ekr::u8* data, Ekr::u32 size, Ekr::s32 
             return fHandle(data, size, session, sender, tTeamChangeMessage());
         case cMsgBuildRefused:
             return fHandle(data, size, session, sender, tBuildRefusedMessage());
+        case cMsgBuildAnswers:
+            return fHandle(data, size, session, sender, tBuildAnswersMessage());
         default:
             // A block too short for a type, a command-stream packet on the peer channel, or a type
             // this game does not send.

@@ -304,6 +304,9 @@ public:
     // The match's host tells the match's machines that it refused a build action of the
     // player of the network id (the record's type and key); nothing elsewhere.
     void fSendBuildRefusal(Ekr::s32 playerNetId, Ekr::u32 type, Ekr::s32 x, Ekr::s32 z);
+    // And how far it has answered him (tBuildAnswersMessage). Both go while the host holds its
+    // match's end for the other machines' last records too (fTakeRecordsAfterTheEnd).
+    void fSendBuildAnswers(Ekr::s32 playerNetId, Ekr::u32 carriedOut, Ekr::u32 refused);
     template <typename tMessage>
     Ekr::u32 fSendMessageToSession(tMessage& message, Ekr::u32 selector)
     {
@@ -989,6 +992,7 @@ private:
     void fReceive(tLevelDataMessage& message, Ekr::s32 session, Ekr::s32 sender);
     void fReceive(tTeamChangeMessage& message, Ekr::s32 session, Ekr::s32 sender);
     void fReceive(tBuildRefusedMessage& message, Ekr::s32 session, Ekr::s32 sender);
+    void fReceive(tBuildAnswersMessage& message, Ekr::s32 session, Ekr::s32 sender);
     void fReceive(tBackToPartyMessage& message, Ekr::s32 session, Ekr::s32 sender);
     void fReceive(tBackToLobbyMessage& message, Ekr::s32 session, Ekr::s32 sender);
     void fReceive(tFollowIntoGameLobbyMessage& message, Ekr::s32 session, Ekr::s32 sender);

@@ -296,6 +296,41 @@ struct tFourMachines
     std::vector<Ekr::tRefCounterPtr<Ekr::tUser>> users;
 };
 
+// The host's refusals of a member's builds and its answers to them reach the member in the
+// match, and also after the host's own match has ended while it still takes the member's last
+// records; not once it takes them no more.
+TEST(tOZMNetworkSessions, TheHostAnswersBuildsWhileItTakesRecordsAfterItsEnd)
+{
+    tFourMachines f;
+    f[1].fSetState(tOZMNetwork::cStateInGame);
+    struct tCase
+    {
+        const char* mName;
+        Ekr::s32 mHostState;
+        bool mTakesRecords;
+        bool mHeard;
+    };
+    const tCase cases[] = {
+        {"in the match", tOZMNetwork::cStateInGame, false, true},
+        {"after its end, taking the last records", tOZMNetwork::cStateGameLobby, true, true},
+        {"after its end", tOZMNetwork::cStateGameLobby, false, false},
+    };
+    Ekr::u32 heard = 0;
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        f[0].fSetState(c.mHostState);
+        f[0].fTakeRecordsAfterTheEnd(c.mTakesRecords);
+        f[0].fSendBuildRefusal(200000, 3, 4, 9);
+        f[0].fSendBuildAnswers(200000, 2, 1);
+        f.hub.fSettle();
+        heard += c.mHeard ? 1u : 0u;
+        EXPECT_EQ(f[1].fAppSide().mBuildRefusals, heard);
+        EXPECT_EQ(f[1].fAppSide().mBuildAnswers, heard);
+    }
+    f[0].fTakeRecordsAfterTheEnd(false);
+}
+
 TEST(tOZMNetworkSessions, FourMachinesAgreeOnTeamsVotesAndTheMatchStart)
 {
     tFourMachines f;

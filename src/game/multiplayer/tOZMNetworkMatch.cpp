@@ -225,6 +225,7 @@ void tOZMNetwork::fTickAllStreams()
             fTickStreams(*list);
         }
     }
+    fAppSide().fOnReceivedCarriedOut();
 }
 
 tMatchSetUpMessage tOZMNetwork::fMatchSetUpMessage() const

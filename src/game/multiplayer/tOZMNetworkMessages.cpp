@@ -316,7 +316,7 @@ void tOZMNetwork::fReceive(tBuildRefusedMessage& message, Ekr::s32 session, Ekr:
 
 void tOZMNetwork::fSendBuildRefusal(Ekr::s32 playerNetId, Ekr::u32 type, Ekr::s32 x, Ekr::s32 z)
 {
-    if (mState != cStateInGame || !fHostsLobby(mGameLobby))
+    if ((mState != cStateInGame && !mTakesRecordsAfterTheEnd) || !fHostsLobby(mGameLobby))
     {
         return;
     }
@@ -326,6 +326,29 @@ void tOZMNetwork::fSendBuildRefusal(Ekr::s32 playerNetId, Ekr::u32 type, Ekr::s3
     message.mX = x;
     message.mZ = z;
     fSendMessageToSession(message, cGameSession);
+}
+
+void tOZMNetwork::fSendBuildAnswers(Ekr::s32 playerNetId, Ekr::u32 carriedOut, Ekr::u32 refused)
+{
+    if ((mState != cStateInGame && !mTakesRecordsAfterTheEnd) || !fHostsLobby(mGameLobby))
+    {
+        return;
+    }
+    tBuildAnswersMessage message;
+    message.mPlayerNetId = playerNetId;
+    message.mCarriedOut = carriedOut;
+    message.mRefused = refused;
+    fSendMessageToSession(message, cGameSession);
+}
+
+void tOZMNetwork::fReceive(tBuildAnswersMessage& message, Ekr::s32 session, Ekr::s32 sender)
+{
+    if (mState != cStateInGame || fLobbyOfSession(session) != &mGameLobby ||
+        !fSentByHost(mGameLobby, sender) || fHostsLobby(mGameLobby))
+    {
+        return fRefuse("a build answer", sender);
+    }
+    fAppSide().fOnBuildActionsAnswered(message.mPlayerNetId, message.mCarriedOut, message.mRefused);
 }
 
 void tOZMNetwork::fReceive(tBackToPartyMessage&, Ekr::s32 session, Ekr::s32 sender)

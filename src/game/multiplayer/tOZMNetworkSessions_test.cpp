@@ -1541,9 +1541,9 @@ namespace Gav
 {
 namespace
 {
-// A build refusal (this game's message 36) is heard only from the game's host, in a match, by a
-// machine that does not host it, for one of the seven build-action types; the application side
-// hears each one heard.
+// A build refusal (this game's message 36) and a build answer (37) are heard only from the
+// game's host, in a match, by a machine that does not host it, a refusal for one of the seven
+// build-action types; the application side hears each one heard.
 TEST(tOZMNetworkJoins, ABuildRefusalIsHeardOnlyFromTheMatchsHost)
 {
     struct tCase
@@ -1554,13 +1554,14 @@ TEST(tOZMNetworkJoins, ABuildRefusalIsHeardOnlyFromTheMatchsHost)
         Ekr::s32 mLocal;
         Ekr::u32 mType;
         bool mHeard;
+        bool mAnswerHeard;
     };
     const tCase cases[] = {
-        {"the host's, in the match", 10, 0, 1, 0, true},
-        {"another machine's", 10, 2, 1, 0, false},
-        {"in the lobby", 9, 0, 1, 0, false},
-        {"of a type past the seven", 10, 0, 1, 7, false},
-        {"heard by the host", 10, 0, 0, 0, false},
+        {"the host's, in the match", 10, 0, 1, 0, true, true},
+        {"another machine's", 10, 2, 1, 0, false, false},
+        {"in the lobby", 9, 0, 1, 0, false, false},
+        {"of a type past the seven", 10, 0, 1, 7, false, true},
+        {"heard by the host", 10, 0, 0, 0, false, false},
     };
     for (const tCase& c : cases)
     {
@@ -1586,6 +1587,17 @@ TEST(tOZMNetworkJoins, ABuildRefusalIsHeardOnlyFromTheMatchsHost)
         EXPECT_EQ(bytes[0], 36);
         network.fDispatchMessage(bytes.data(), Ekr::u32(bytes.size()), 7, c.mSender);
         EXPECT_EQ(side.mBuildRefusals, c.mHeard ? 1u : 0u);
+
+        tBuildAnswersMessage answers;
+        answers.mPlayerNetId = 200000;
+        answers.mCarriedOut = 3;
+        answers.mRefused = 1;
+        const std::vector<Ekr::u8> answered = fWriteMessage(answers);
+        // Type 37, then the id and the two counts.
+        ASSERT_EQ(answered.size(), 16u);
+        EXPECT_EQ(answered[0], 37);
+        network.fDispatchMessage(answered.data(), Ekr::u32(answered.size()), 7, c.mSender);
+        EXPECT_EQ(side.mBuildAnswers, c.mAnswerHeard ? 1u : 0u);
     }
 }
 } // namespace

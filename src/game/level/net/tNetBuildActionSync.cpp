@@ -58,6 +58,7 @@ tPayload* tNetBuildActionSync::fQueueRecord(const tPositionKey& site, bool eithe
     }
     tPayload* payload = new tPayload();
     payload->mKey = site;
+    mQueued += fIsAuthority() ? 1u : 0u;
     (fIsAuthority() ? mAuthorityQueue : mReplicaQueue)
         .push_back({tPayload::cActionKind, tNetActionRecordPtr(payload)});
     return payload;
@@ -210,6 +211,7 @@ u32 tNetBuildActionSync::fDeserialize(tBinaryStream& stream, const tHandler& han
                   "Warning: %u build actions wait for their turrets to spawn; the %u newest are dropped.\n",
                   static_cast<unsigned>(mWaiting.size()),
                   static_cast<unsigned>(mWaiting.size() - cMaxRecordsPerSend));
+        mCarriedOut += static_cast<u32>(mWaiting.size() - cMaxRecordsPerSend);
         mWaiting.resize(cMaxRecordsPerSend);
     }
     replayed += fReplayWaiting(handler, false);
@@ -263,6 +265,7 @@ u32 tNetBuildActionSync::fReplayWaiting(const tHandler& handler, bool waitedLong
         replayed += fReplay(record, handler) ? 1u : 0u;
     }
     mWaiting.erase(mWaiting.begin(), mWaiting.begin() + static_cast<std::ptrdiff_t>(next));
+    mCarriedOut += static_cast<u32>(next);
     // A list that only joins the records behind one still waiting does not start its wait
     // again: a key that names nothing here holds the queue no longer than the bound.
     if (next > 0 || mWaiting.empty())
@@ -303,9 +306,16 @@ u32 tNetBuildActionSync::fRefuseWaiting(const char* why)
                   static_cast<int>(key.mZ), why);
     }
     const u32 refused = static_cast<u32>(mWaiting.size());
+    mCarriedOut += refused;
     mWaiting.clear();
     mWaitedTicks = 0;
     return refused;
+}
+
+void tNetBuildActionSync::fTakeAnswers(u32 carriedOut, u32 refused) noexcept
+{
+    mAnsweredCarriedOut = std::max(mAnsweredCarriedOut, carriedOut);
+    mAnsweredRefused = std::max(mAnsweredRefused, refused);
 }
 
 void tNetBuildActionSync::fTick()

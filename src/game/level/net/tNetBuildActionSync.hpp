@@ -197,6 +197,22 @@ public:
     // nothing is sent (a host holding its match's end) no send ticks them. Nothing is replayed
     // without a handler. The records replayed.
     Ekr::u32 fReplayReady();
+    // What the player's machine learns of how the machine that checks his actions (a match's
+    // host) answered them. Counted from the tree's start: the records this side queued (on the
+    // authority) and the other side's records carried out here, replayed, skipped or dropped
+    // (on a replica, whose machine reports the count back).
+    Ekr::u32 fQueuedCount() const noexcept { return mQueued; }
+    Ekr::u32 fCarriedOutCount() const noexcept { return mCarriedOut; }
+    // On the player's machine: the checking machine's answer so far, the records of this queue
+    // it carried out and the refusals it sent for this player (of these records and of the
+    // uses of his action bar); the greatest of each is kept. And each refusal heard here.
+    void fTakeAnswers(Ekr::u32 carriedOut, Ekr::u32 refused) noexcept;
+    void fNoteRefusalHeard() noexcept { ++mRefusalsHeard; }
+    // Every record queued here was carried out there, and every refusal it sent was heard.
+    bool fAllAnswered() const noexcept
+    {
+        return mAnsweredCarriedOut >= mQueued && mRefusalsHeard >= mAnsweredRefused;
+    }
     // The player's machine left the game: the records still waiting are replayed no more.
     // Each is refused with a line of its own (its type and key, and `why`), and the queue
     // empties. The records refused.
@@ -236,5 +252,10 @@ private:
     const tHandler* mReplayHandler = nullptr;
     std::vector<tRecord> mWaiting;
     Ekr::u32 mWaitedTicks = 0;
+    Ekr::u32 mQueued = 0;
+    Ekr::u32 mCarriedOut = 0;
+    Ekr::u32 mAnsweredCarriedOut = 0;
+    Ekr::u32 mAnsweredRefused = 0;
+    Ekr::u32 mRefusalsHeard = 0;
 };
 } // namespace Gav

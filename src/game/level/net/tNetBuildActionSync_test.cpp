@@ -215,6 +215,62 @@ TEST(NetBuildActionSync, RecordsForATurretNotSpawnedYetWaitForItInOrder)
     EXPECT_EQ(log.mCalls, (std::vector<std::string>{"repair 4,9"}));
 }
 
+// The player's machine counts what it queued, the checking machine what it carried out of it
+// (a record waiting for its turret counts once it is replayed); the player's builds are all
+// answered once the checker's count has reached his queue and every refusal it counted was
+// heard here. Answers that come out of order keep the greatest of each count.
+TEST(NetBuildActionSync, ThePlayersBuildsAreAnsweredOnceAllWereCarriedOutAndEachRefusalHeard)
+{
+    tNetBuildActionSync authority(true);
+    authority.fPlaceTurret({4, 9}, Ekr::Math::tMat3f::cIdentity, 0);
+    authority.fUpgradeTurret({4, 9}, 0, 60);
+    authority.fSellTurret({1, 1});
+    EXPECT_EQ(authority.fQueuedCount(), 3u);
+    EXPECT_FALSE(authority.fAllAnswered());
+    const std::vector<u8> bytes = fSendBuildActions(authority);
+    EXPECT_EQ(authority.fQueuedCount(), 3u) << "a send answers nothing";
+
+    tNetBuildActionSync replica(false);
+    tBuildReplayLog log;
+    log.mJoining = {4, 9};
+    const tBuildReplayLog::tHandler handler = log.fHandler();
+    replica.fSetReplayHandler(&handler);
+    log.fApply(replica, bytes);
+    EXPECT_EQ(replica.fCarriedOutCount(), 1u) << "the upgrade and the sale wait for the turret";
+    EXPECT_EQ(replica.fQueuedCount(), 0u);
+    log.mJoining = {};
+    replica.fReplayReady();
+    EXPECT_EQ(replica.fCarriedOutCount(), 3u);
+
+    struct tCase
+    {
+        u32 mCarriedOut;
+        u32 mRefused;
+        u32 mHeard;
+        bool mAnswered;
+    };
+    for (const tCase& answer :
+         {tCase{0, 0, 0, false}, tCase{2, 0, 0, false}, tCase{3, 0, 0, true}, tCase{3, 1, 0, false},
+          tCase{3, 1, 1, true}, tCase{3, 2, 1, false}, tCase{3, 2, 2, true}, tCase{4, 2, 3, true}})
+    {
+        tNetBuildActionSync mine(true);
+        mine.fPlaceTurret({4, 9}, Ekr::Math::tMat3f::cIdentity, 0);
+        mine.fUpgradeTurret({4, 9}, 0, 60);
+        mine.fSellTurret({1, 1});
+        mine.fTakeAnswers(answer.mCarriedOut, answer.mRefused);
+        for (u32 heard = 0; heard < answer.mHeard; ++heard)
+        {
+            mine.fNoteRefusalHeard();
+        }
+        EXPECT_EQ(mine.fAllAnswered(), answer.mAnswered)
+            << answer.mCarriedOut << " carried out, " << answer.mRefused << " refused, " << answer.mHeard
+            << " heard";
+        // An older answer arriving late takes nothing back.
+        mine.fTakeAnswers(0, 0);
+        EXPECT_EQ(mine.fAllAnswered(), answer.mAnswered);
+    }
+}
+
 // A use of a build site not on this machine's level yet (a script brought it in on the other
 // machine, whose level clock stands ahead) waits for the site with every record after it, the
 // records before it replayed at once; it is replayed at the tick the site has come, or, when it
