@@ -162,11 +162,11 @@ tResult fDecodeBank(const std::vector<std::uint8_t>& bytes, tLoadedBank& loaded)
 // on the caller's thread, once the hand-over lock is let go.
 void fQueueMix(tEngine& engine, tMixCommand&& command)
 {
-    std::vector<tSamples> retired;
+    tHandedBack back;
     {
         std::lock_guard lock(engine.mCommandMutex);
         engine.mCommands.push_back(std::move(command));
-        retired.swap(engine.mRetired);
+        fTakeHandedBackLocked(engine, back);
     }
 }
 
@@ -445,6 +445,7 @@ void fTermLocked(tEngine& engine)
         std::lock_guard lock(engine.mCommandMutex);
         engine.mCommands.clear();
         engine.mRetired.clear();
+        engine.mSpentCommands.clear();
         engine.mPlaces.clear();
         engine.mPlacesThinnedAt = cMostQueuedPlaces;
         engine.mListenersChanged = 0;
@@ -689,6 +690,18 @@ tResult fInit(const tInitSettings& settings, const tPlatformInitSettings& platfo
             std::lock_guard mix(engine.mMixMutex);
             engine.mDeviceMixed = 0;
             engine.mDeviceQueue = cDeviceQueueFrames;
+            // Made whole once, here: the mixer thread only writes over it.
+            if (engine.mOutput.size() != cMaxOutputSamples)
+            {
+                engine.mOutput.assign(cMaxOutputSamples, 0);
+                engine.mOutputStart = engine.mOutputCount = 0;
+            }
+        }
+        {
+            // The mixer hands its lets-go back in these without growing them (a swap keeps
+            // the capacity on its side).
+            std::lock_guard lock(engine.mCommandMutex);
+            engine.mRetired.reserve(cMixerHandBackCapacity);
         }
         if (engine.mTestDeviceWanted)
         {
@@ -700,23 +713,27 @@ tResult fInit(const tInitSettings& settings, const tPlatformInitSettings& platfo
             engine.mDeviceDriver.clear();
         }
     }
+    bool started = false;
     try
     {
         engine.mBankThread = std::thread(fBankThread);
-        if (Device::fHasOwnClock())
-        {
-            engine.mMixerThread = std::thread(fMixerThread);
-            // Its priority asked for and the device's queue filled before the game goes on.
-            std::unique_lock mix(engine.mMixMutex);
-            engine.mMixerWake.wait(mix, [&] { return engine.mMixerStarted; });
-        }
+        started = !Device::fHasOwnClock() || engine.mMixerThread.fStart(&fMixerThread);
     }
     catch (...)
+    {
+    }
+    if (!started)
     {
         fStopBankThread(engine);
         std::lock_guard lock(engine.mMutex);
         fTermLocked(engine);
         return cFail;
+    }
+    if (engine.mMixerThread.fRunning())
+    {
+        // Its priority asked for and the device's queue filled before the game goes on.
+        std::unique_lock mix(engine.mMixMutex);
+        engine.mMixerWake.wait(mix, [&] { return engine.mMixerStarted; });
     }
     return cSuccess;
 }
@@ -865,7 +882,7 @@ tResult fRenderAudio(std::uint32_t frames) noexcept
             return cFail;
         }
         framesPerRender = engine.mFramesPerRender;
-        mixerThread = engine.mMixerThread.joinable();
+        mixerThread = engine.mMixerThread.fRunning();
     }
     // This frame's changes go to the mixer together.
     fHandOverFrame(engine);
@@ -1279,12 +1296,27 @@ void* fVideoSoundOutput() noexcept
 std::vector<std::int16_t> fTakeOutput() noexcept
 {
     tEngine& engine = fEngine();
-    std::deque<std::int16_t> taken;
+    // Room for it made before the mix lock is taken, so that the mixer thread never waits on
+    // this allocation (what it adds meanwhile fits in a quarter of a second more).
+    std::size_t kept = 0;
     {
         std::lock_guard lock(engine.mMixMutex);
-        taken.swap(engine.mOutput);
+        kept = engine.mOutputCount;
     }
-    return std::vector<std::int16_t>(taken.begin(), taken.end());
+    std::vector<std::int16_t> taken;
+    taken.reserve(std::min(kept + std::size_t(cSampleRate) * cChannels / 4, cMaxOutputSamples));
+    std::lock_guard lock(engine.mMixMutex);
+    const std::size_t ring = engine.mOutput.size();
+    for (std::size_t at = 0, from = engine.mOutputStart; at < engine.mOutputCount;)
+    {
+        const std::size_t run = std::min(engine.mOutputCount - at, ring - from);
+        taken.insert(taken.end(), engine.mOutput.begin() + std::ptrdiff_t(from),
+                     engine.mOutput.begin() + std::ptrdiff_t(from + run));
+        at += run;
+        from = 0;
+    }
+    engine.mOutputStart = engine.mOutputCount = 0;
+    return taken;
 }
 
 std::uint32_t fActiveVoiceCount() noexcept

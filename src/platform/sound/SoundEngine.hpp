@@ -382,6 +382,9 @@ std::uint32_t fDeviceQueueFrames() noexcept;
 // Whether the mixer thread runs at a raised priority (a real-time class or a nicer value); the
 // device's queue starts at 60 ms then, at 120 ms when the system refused it.
 bool fMixerRaised() noexcept;
+// Pages the mixer thread had faulted in (minor and major faults) by the end of its latest mix:
+// a mix that touches memory it never touched before waits for the process's memory lock.
+std::uint64_t fMixerPageFaults() noexcept;
 // Puts everything back as at program start (terminating first when started).
 void fReset() noexcept;
 

@@ -24,6 +24,15 @@ void fRetire(tEngine& engine, tVoice& voice)
     engine.mRetiring.push_back(std::move(voice.mSamples));
 }
 
+void fTakeHandedBackLocked(tEngine& engine, tHandedBack& back)
+{
+    // The media are moved out so that the list keeps its room for the mixer's next swap.
+    back.mMedia.assign(std::make_move_iterator(engine.mRetired.begin()),
+                       std::make_move_iterator(engine.mRetired.end()));
+    engine.mRetired.clear();
+    back.mCommands.swap(engine.mSpentCommands);
+}
+
 // Hands the changes the game made since its last render to the mixer, after those handed over
 // before and not taken yet. Called with the hand-over lock held.
 void fHandOverFrameLocked(tEngine& engine)
@@ -34,7 +43,8 @@ void fHandOverFrameLocked(tEngine& engine)
     }
     else
     {
-        std::move(engine.mCommands.begin(), engine.mCommands.end(), std::back_inserter(engine.mReadyCommands));
+        std::move(engine.mCommands.begin(), engine.mCommands.end(),
+                  std::back_inserter(engine.mReadyCommands));
         engine.mCommands.clear();
     }
     if (engine.mReadyPlaces.empty())
@@ -60,8 +70,10 @@ void fHandOverFrameLocked(tEngine& engine)
 
 void fHandOverFrame(tEngine& engine)
 {
+    tHandedBack back;
     std::lock_guard lock(engine.mCommandMutex);
     fHandOverFrameLocked(engine);
+    fTakeHandedBackLocked(engine, back);
 }
 
 // Takes the changes the game's renders handed over and applies them in order. The mixer thread
@@ -79,6 +91,13 @@ void fApplyMixCommands(tEngine& engine, bool wait)
         {
             return;
         }
+        // The commands applied last go back to the game to be freed; only when it has not
+        // taken the ones before yet are they freed here.
+        if (engine.mSpentCommands.empty())
+        {
+            engine.mSpentCommands.swap(engine.mTakenCommands);
+        }
+        engine.mTakenCommands.clear();
         engine.mTakenCommands.swap(engine.mReadyCommands);
         engine.mTakenPlaces.swap(engine.mReadyPlaces);
         for (std::uint32_t listener = 0; listener < cMaxListeners; ++listener)
@@ -146,7 +165,6 @@ void fApplyMixCommands(tEngine& engine, bool wait)
                 break;
         }
     }
-    engine.mTakenCommands.clear();
     // Places after the starts and ends they came with: a voice started in this batch took its
     // object's place as it was posted, and what came since moves it on.
     for (const auto& [object, place] : engine.mTakenPlaces)
@@ -241,6 +259,32 @@ float fGainStep(float from, float target, std::uint32_t frames) noexcept
                       1.0f / cShortestGainRampFrames);
 }
 
+// Writes a mix into the output ring behind what it keeps, over the oldest once it is full.
+void fKeepOutputLocked(tEngine& engine, const std::vector<std::int16_t>& rendered) noexcept
+{
+    std::vector<std::int16_t>& ring = engine.mOutput;
+    if (ring.empty())
+    {
+        return;
+    }
+    std::size_t from = 0;
+    if (rendered.size() > ring.size())
+    {
+        from = rendered.size() - ring.size();
+    }
+    while (from < rendered.size())
+    {
+        const std::size_t end = (engine.mOutputStart + engine.mOutputCount) % ring.size();
+        const std::size_t run = std::min(rendered.size() - from, ring.size() - end);
+        std::copy_n(rendered.begin() + std::ptrdiff_t(from), run, ring.begin() + std::ptrdiff_t(end));
+        from += run;
+        const std::size_t over =
+            engine.mOutputCount + run > ring.size() ? engine.mOutputCount + run - ring.size() : 0;
+        engine.mOutputCount += run - over;
+        engine.mOutputStart = (engine.mOutputStart + over) % ring.size();
+    }
+}
+
 // Mixes `frames` frames of every voice into the output and the open device's queue. Called
 // with the mix lock held, the game's changes applied.
 void fMixLocked(tEngine& engine, std::uint32_t frames)
@@ -320,15 +364,11 @@ void fMixLocked(tEngine& engine, std::uint32_t frames)
     {
         rendered[at] = std::int16_t(std::clamp(std::lrint(mix[at]), -32768l, 32767l));
     }
-    engine.mOutput.insert(engine.mOutput.end(), rendered.begin(), rendered.end());
+    fKeepOutputLocked(engine, rendered);
     if (Device::fIsOpen())
     {
         Device::fQueue(rendered.data(), rendered.size());
         engine.mDeviceMixed += frames;
-    }
-    while (engine.mOutput.size() > cMaxOutputSamples)
-    {
-        engine.mOutput.pop_front();
     }
 }
 
@@ -382,10 +422,11 @@ void fMixerThread()
     engine.mMixerRaised = raised;
     // The first hold-off is bridged too where the thread could not be raised.
     engine.mDeviceQueue = raised ? cDeviceQueueFrames : cUnraisedDeviceQueueFrames;
-    engine.mMixScratch.reserve(std::size_t(cMostDeviceQueueFrames) * cChannels);
-    engine.mRenderScratch.reserve(std::size_t(cMostDeviceQueueFrames) * cChannels);
-    engine.mTakenCommands.reserve(1024);
-    engine.mRetiring.reserve(1024);
+    // Touched whole now, while the game waits for the thread's start, rather than a page at a
+    // time as the queue deepens.
+    engine.mMixScratch.assign(std::size_t(cMostDeviceQueueFrames) * cChannels, 0.0f);
+    engine.mRenderScratch.assign(std::size_t(cMostDeviceQueueFrames) * cChannels, 0);
+    engine.mRetiring.reserve(cMixerHandBackCapacity);
     engine.mVoices.reserve(256);
     fApplyMixCommands(engine, true);
     fMixForDeviceLocked(engine);
@@ -414,12 +455,51 @@ void fMixerThread()
                 }
             }
             lastMix = now;
+            if (rusage usage{}; getrusage(RUSAGE_THREAD, &usage) == 0)
+            {
+                engine.mMixerPageFaults = std::uint64_t(usage.ru_minflt) + std::uint64_t(usage.ru_majflt);
+            }
         }
         const std::chrono::milliseconds wait =
             engine.mMixerStall.count() > 0 ? engine.mMixerStall : cMixerPeriod;
         engine.mMixerStall = std::chrono::milliseconds(0);
         engine.mMixerWake.wait_for(lock, wait, [&] { return engine.mStopMixer; });
     }
+}
+
+bool tMixerThread::fStart(void (*procedure)()) noexcept
+{
+    if (mStarted)
+    {
+        return false;
+    }
+    mProcedure = procedure;
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0)
+    {
+        return false;
+    }
+    // A system that wants more (a large static thread-local block) gets its own size.
+    const bool small = pthread_attr_setstacksize(&attributes, cMixerStackBytes) == 0;
+    mStarted = pthread_create(&mThread, small ? &attributes : nullptr, &fRun, this) == 0 ||
+               (small && pthread_create(&mThread, nullptr, &fRun, this) == 0);
+    pthread_attr_destroy(&attributes);
+    return mStarted;
+}
+
+void tMixerThread::fJoin() noexcept
+{
+    if (mStarted)
+    {
+        pthread_join(mThread, nullptr);
+        mStarted = false;
+    }
+}
+
+void* tMixerThread::fRun(void* self) noexcept
+{
+    static_cast<tMixerThread*>(self)->mProcedure();
+    return nullptr;
 }
 
 void fStopMixer(tEngine& engine)
@@ -429,10 +509,7 @@ void fStopMixer(tEngine& engine)
         engine.mStopMixer = true;
     }
     engine.mMixerWake.notify_all();
-    if (engine.mMixerThread.joinable())
-    {
-        engine.mMixerThread.join();
-    }
+    engine.mMixerThread.fJoin();
     std::lock_guard lock(engine.mMixMutex);
     engine.mStopMixer = false;
     engine.mMixerStarted = false;

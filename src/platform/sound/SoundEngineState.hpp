@@ -21,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+#include <pthread.h>
+
 namespace Platform::Sound::Detail
 {
 using Test::eCall;
@@ -44,6 +46,11 @@ constexpr std::uint64_t cMostDeviceQueueFrames = cSampleRate / 4;
 // least the queue holds between mixes (30 ms), so that a slow game frame is never heard.
 constexpr std::chrono::milliseconds cMixerPeriod{10};
 constexpr std::uint64_t cMixerPeriodFrames = cSampleRate * 10 / 1000;
+// The mixer thread's stack: a few frames deep at most.
+constexpr std::size_t cMixerStackBytes = std::size_t(256) << 10;
+// Media a mix may let go of before the game's next call takes them back without the mixer's
+// list growing (a growth allocates on the mixer thread).
+constexpr std::size_t cMixerHandBackCapacity = 1024;
 // The listeners a game may place, and so the bits of an object's listener mask that count.
 constexpr std::uint32_t cMaxListeners = 8;
 // The fewest frames over which a placed voice's gain may go from silence to full: 5 ms, short
@@ -141,6 +148,25 @@ struct tBankJob
     void* mCookie = nullptr;
 };
 
+// The mixer thread, on a small stack of its own: it calls nothing deep, and all of its stack is
+// touched within its first mixes (under the address sanitizer its stand-in frames, sized by the
+// stack, too), so that it soon faults in no page as it mixes.
+class tMixerThread
+{
+public:
+    // False when no thread could be made.
+    bool fStart(void (*procedure)()) noexcept;
+    bool fRunning() const noexcept { return mStarted; }
+    void fJoin() noexcept;
+
+private:
+    static void* fRun(void* self) noexcept;
+
+    pthread_t mThread{};
+    bool mStarted = false;
+    void (*mProcedure)() = nullptr;
+};
+
 struct tEngine
 {
     std::mutex mMutex;
@@ -175,9 +201,16 @@ struct tEngine
     std::vector<tMixCommand> mTakenCommands;
     // Media the mixer let go of, handed back so that their memory is freed off the mixer thread.
     std::vector<tSamples> mRetiring;
+    // The mix's working buffers, touched whole before the mixer thread mixes: a mix never
+    // faults in a page of them (a fault waits for the process's memory lock, which a load's
+    // mappings hold while the disk is slow).
     std::vector<float> mMixScratch;
     std::vector<std::int16_t> mRenderScratch;
-    std::deque<std::int16_t> mOutput;
+    // The latest minute of output as a ring of `cMaxOutputSamples`, made whole at the first
+    // `fInit` so that keeping it never allocates: `mOutputCount` samples from `mOutputStart`.
+    std::vector<std::int16_t> mOutput;
+    std::size_t mOutputStart = 0;
+    std::size_t mOutputCount = 0;
     // The hand-over between the game's calls and the mixer: the mixer only ever tries this lock,
     // and mixes on with what it has when a caller holds it.
     std::mutex mCommandMutex;
@@ -196,6 +229,9 @@ struct tEngine
     std::array<tListenerPosition, cMaxListeners> mReadyListenerPlaces{};
     std::uint32_t mReadyListenersChanged = 0;
     std::vector<tSamples> mRetired;
+    // Commands the mixer applied, handed back with the media so that what they hold (a bus's
+    // old gains) is freed off the mixer thread.
+    std::vector<tMixCommand> mSpentCommands;
     // The mixer's own copies (under the mix lock): places taken, and the listeners it places
     // voices against (bit i of `mMixListenersPlaced` once listener i has a place).
     std::vector<std::pair<tGameObjectId, tPlace>> mTakenPlaces;
@@ -216,11 +252,13 @@ struct tEngine
     std::chrono::milliseconds mMixerStall{0};
     // Keeps a device with its own clock fed between the game's frames; stopped before it
     // closes. Its wake, stop and start flags are under the mix lock.
-    std::thread mMixerThread;
+    tMixerThread mMixerThread;
     std::condition_variable mMixerWake;
     bool mStopMixer = false;
     bool mMixerStarted = false;
     bool mMixerRaised = false;
+    // The mixer thread's page faults by the end of its latest mix (under the mix lock).
+    std::uint64_t mMixerPageFaults = 0;
 
     std::u16string mLanguage = u"English(US)";
     std::vector<std::pair<tLanguageObserver, void*>> mLanguageObservers;
@@ -245,6 +283,14 @@ void fStopBankThread(tEngine& engine);
 void fFreeAllBlocks(tEngine& engine, tPoolId pool);
 
 // The mixer (SoundEngineMixer.cpp).
+// What the mixer handed back (media and applied commands), taken by a game's call with the
+// hand-over lock held and freed once it is let go.
+struct tHandedBack
+{
+    std::vector<tSamples> mMedia;
+    std::vector<tMixCommand> mCommands;
+};
+void fTakeHandedBackLocked(tEngine& engine, tHandedBack& back);
 void fHandOverFrame(tEngine& engine);
 void fApplyMixCommands(tEngine& engine, bool wait);
 void fMixLocked(tEngine& engine, std::uint32_t frames);

@@ -135,6 +135,13 @@ bool fMixerRaised() noexcept
     return engine.mMixerRaised;
 }
 
+std::uint64_t fMixerPageFaults() noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMixMutex);
+    return engine.mMixerPageFaults;
+}
+
 std::uint32_t fDeviceQueueFrames() noexcept
 {
     tEngine& engine = fEngine();
@@ -159,7 +166,7 @@ void fReset() noexcept
     engine.mNextPlayingId = 1;
     {
         std::lock_guard mix(engine.mMixMutex);
-        engine.mOutput.clear();
+        engine.mOutputStart = engine.mOutputCount = 0;
     }
     engine.mDeviceWanted = false;
     engine.mTestDeviceWanted = false;

@@ -17,6 +17,8 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <numeric>
+#include <optional>
 #include <random>
 #include <thread>
 #include <tuple>
@@ -59,8 +61,47 @@ protected:
     void TearDown() override { Probe::fReset(); }
 
     bool fStart() { return fStartForTests(&mIo); }
+    // Loads the test bank with an event "Loop_Beep" that plays its medium (`samples`) looped.
+    static void fLoadTheLoopBank(std::vector<std::int16_t>& samples)
+    {
+        tBankFile bankFile = fTestBank(samples);
+        bankFile.mEvents.push_back({fIdFromString("Loop_Beep"), {{cActionPlay, 5, cSfxBus, cActionLoop}}});
+        const std::vector<std::uint8_t> bytes = fWriteBankFile(bankFile);
+        tBankId bank = 0;
+        ASSERT_EQ(fLoadBankFromMemory(bytes.data(), bytes.size(), bank), cSuccess);
+    }
+    // Starts the engine on SDL's disk device, writing what it plays to `mDiskFile`, and plays
+    // the test bank's medium looped on `cObject` (`samples`); skips without SDL2.
+    void fPlayALoopOnTheDiskDevice(std::vector<std::int16_t>& samples)
+    {
+        if (!fUseDeviceOutput(true, "disk"))
+        {
+            GTEST_SKIP() << "built without SDL2";
+        }
+        mDiskFolder.emplace("sound-device");
+        mDiskFile = mDiskFolder->fPath() / "device.raw";
+        ::setenv("SDL_DISKAUDIOFILE", mDiskFile.c_str(), 1);
+        const bool started = fStart();
+        ::unsetenv("SDL_DISKAUDIOFILE");
+        ASSERT_TRUE(started);
+        ASSERT_EQ(fDeviceOutputDriver(), "disk") << fDeviceOutputError();
+        ASSERT_NO_FATAL_FAILURE(fLoadTheLoopBank(samples));
+        ASSERT_EQ(fRegisterGameObj(cObject, "Looper", 1), cSuccess);
+        ASSERT_NE(fPostEvent("Loop_Beep", cObject), cInvalidPlayingId);
+        ASSERT_EQ(fRenderAudio(), cSuccess);
+    }
+
+    // What the disk device has played so far, in bytes.
+    std::uintmax_t fDiskPlayedBytes() const
+    {
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(mDiskFile, error);
+        return error ? std::uintmax_t(0) : size;
+    }
 
     tMemoryIo mIo;
+    std::optional<TestSupport::tTempFolder> mDiskFolder;
+    std::filesystem::path mDiskFile;
 };
 
 TEST(SoundEngineIds, NamesHashWithFnv1OverLowerCase)
@@ -121,6 +162,45 @@ TEST_F(SoundEngine, MixesMediaSampleForSampleAndStopEndsIt)
     EXPECT_EQ(std::vector<std::int16_t>(out.begin(), out.begin() + 200),
               std::vector<std::int16_t>(samples.begin(), samples.begin() + 200));
     EXPECT_EQ(std::vector<std::int16_t>(out.begin() + 200, out.end()), std::vector<std::int16_t>(200, 0));
+}
+
+// The output keeps the latest minute: renders that run past it (one mix ending past it, one
+// longer than it all alone) leave the last minute of the looped medium in order, and what
+// follows a take starts where it ended.
+TEST_F(SoundEngine, TheOutputKeepsTheLatestMinuteInOrder)
+{
+    ASSERT_TRUE(fStart());
+    std::vector<std::int16_t> samples;
+    ASSERT_NO_FATAL_FAILURE(fLoadTheLoopBank(samples));
+    ASSERT_NE(fPostEvent("Loop_Beep", cGlobalGameObject), cInvalidPlayingId);
+    const std::size_t minute = std::size_t(cSampleRate) * 60;
+    const std::size_t period = samples.size() / 2;
+    // Each case: the frames rendered in one mix after another (no whole number of the loop's
+    // 1,000 frames, so that a kept run out of place shows).
+    const std::size_t second = cSampleRate;
+    const std::vector<std::vector<std::size_t>> cases = {
+        {50 * second + 333, 20 * second + 777}, {61 * second + 1}, {second + 5}};
+    std::size_t mixed = 0;
+    for (const std::vector<std::size_t>& renders : cases)
+    {
+        for (const std::size_t frames : renders)
+        {
+            ASSERT_EQ(fRenderAudio(std::uint32_t(frames)), cSuccess);
+            mixed += frames;
+        }
+        const std::vector<std::int16_t> out = fTakeOutput();
+        const std::size_t kept =
+            std::min(std::accumulate(renders.begin(), renders.end(), std::size_t(0)), minute);
+        ASSERT_EQ(out.size(), 2 * kept) << renders.front() << " frames first";
+        // The first frame kept is the loop's frame at `mixed - kept`.
+        std::size_t wrong = 0;
+        for (std::size_t frame = 0; frame < kept; ++frame)
+        {
+            const std::size_t at = (mixed - kept + frame) % period;
+            wrong += out[2 * frame] != samples[2 * at] || out[2 * frame + 1] != samples[2 * at + 1] ? 1 : 0;
+        }
+        EXPECT_EQ(wrong, 0u) << "frames out of place after " << renders.front() << " frames first";
+    }
 }
 
 // A sound plays out after its object is unregistered; a loop of the object ends with it.
@@ -344,35 +424,17 @@ TEST_F(SoundEngine, TheDevicePlaysTheMediaSampleForSample)
 // between the load's calls.
 TEST_F(SoundEngine, TheMixerKeepsTheDeviceFedWhileALoadHoldsTheMainThread)
 {
-    if (!fUseDeviceOutput(true, "disk"))
-    {
-        GTEST_SKIP() << "built without SDL2";
-    }
-    const TestSupport::tTempFolder temp("sound-device");
-    const std::filesystem::path file = temp.fPath() / "device.raw";
-    ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
-    const bool started = fStart();
-    ::unsetenv("SDL_DISKAUDIOFILE");
-    ASSERT_TRUE(started);
-    ASSERT_EQ(fDeviceOutputDriver(), "disk") << fDeviceOutputError();
     std::vector<std::int16_t> samples;
-    tBankFile bankFile = fTestBank(samples);
-    bankFile.mEvents.push_back({fIdFromString("Loop_Beep"), {{cActionPlay, 5, cSfxBus, cActionLoop}}});
-    const std::vector<std::uint8_t> bytes = fWriteBankFile(bankFile);
-    tBankId bank = 0;
-    ASSERT_EQ(fLoadBankFromMemory(bytes.data(), bytes.size(), bank), cSuccess);
-    ASSERT_EQ(fRegisterGameObj(cObject, "Looper", 1), cSuccess);
-    ASSERT_NE(fPostEvent("Loop_Beep", cObject), cInvalidPlayingId);
-    ASSERT_EQ(fRenderAudio(), cSuccess);
+    fPlayALoopOnTheDiskDevice(samples);
+    if (IsSkipped() || HasFatalFailure())
+    {
+        return;
+    }
+    const TestSupport::tTempFolder& temp = *mDiskFolder;
     // The load: objects registered, placed and let go again as fast as the engine takes them,
     // for half a second of the device's playing, without a render.
     const std::uint64_t bytesPerSecond = 4u * cSampleRate;
-    const auto fPlayedBytes = [&]
-    {
-        std::error_code error;
-        const std::uintmax_t size = std::filesystem::file_size(file, error);
-        return error ? std::uintmax_t(0) : size;
-    };
+    const auto fPlayedBytes = [this] { return fDiskPlayedBytes(); };
     const auto deadline = TestSupport::fTestDeadline();
     const std::uintmax_t loadStart = fPlayedBytes();
     tGameObjectId next = 1000;
@@ -425,36 +487,18 @@ TEST_F(SoundEngine, TheMixerKeepsTheDeviceFedWhileALoadHoldsTheMainThread)
 // looped medium comes out sample for sample (a hole is a pause, never a jump in the medium).
 TEST_F(SoundEngine, AHeldOffMixerDeepensTheQueueToBridgeTheNextHoldOff)
 {
-    if (!fUseDeviceOutput(true, "disk"))
-    {
-        GTEST_SKIP() << "built without SDL2";
-    }
-    const TestSupport::tTempFolder temp("sound-device");
-    const std::filesystem::path file = temp.fPath() / "device.raw";
-    ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
-    const bool started = fStart();
-    ::unsetenv("SDL_DISKAUDIOFILE");
-    ASSERT_TRUE(started);
-    ASSERT_EQ(fDeviceOutputDriver(), "disk") << fDeviceOutputError();
     std::vector<std::int16_t> samples;
-    tBankFile bankFile = fTestBank(samples);
-    bankFile.mEvents.push_back({fIdFromString("Loop_Beep"), {{cActionPlay, 5, cSfxBus, cActionLoop}}});
-    const std::vector<std::uint8_t> bytes = fWriteBankFile(bankFile);
-    tBankId bank = 0;
-    ASSERT_EQ(fLoadBankFromMemory(bytes.data(), bytes.size(), bank), cSuccess);
-    ASSERT_EQ(fRegisterGameObj(cObject, "Looper", 1), cSuccess);
-    ASSERT_NE(fPostEvent("Loop_Beep", cObject), cInvalidPlayingId);
-    ASSERT_EQ(fRenderAudio(), cSuccess);
+    fPlayALoopOnTheDiskDevice(samples);
+    if (IsSkipped() || HasFatalFailure())
+    {
+        return;
+    }
+    const TestSupport::tTempFolder& temp = *mDiskFolder;
     const std::uint32_t startMs = Probe::fMixerRaised() ? 60 : 120;
     EXPECT_EQ(Probe::fDeviceQueueFrames(), cSampleRate * startMs / 1000);
     const std::chrono::milliseconds hold(startMs + 60);
     const std::uint64_t bytesPerSecond = 4u * cSampleRate;
-    const auto fPlayedBytes = [&]
-    {
-        std::error_code error;
-        const std::uintmax_t size = std::filesystem::file_size(file, error);
-        return error ? std::uintmax_t(0) : size;
-    };
+    const auto fPlayedBytes = [this] { return fDiskPlayedBytes(); };
     const auto deadline = TestSupport::fTestDeadline();
     // Waits until the device has played `seconds` more.
     const auto fAwait = [&](double seconds)
@@ -517,6 +561,52 @@ TEST_F(SoundEngine, AHeldOffMixerDeepensTheQueueToBridgeTheNextHoldOff)
         wrong += heard[k] != samples[k % samples.size()] ? 1 : 0;
     }
     EXPECT_EQ(wrong, 0u) << "of " << heard.size();
+}
+
+// The mixer thread, once its queue has grown to its most, faults in no page of memory as it
+// plays on for a second while the game starts and ends sounds, changes a bus's volume and
+// renders every frame: a page fault waits for the process's memory lock, which a level load's
+// mappings hold for as long as a busy disk keeps them, and the device runs dry meanwhile. So the
+// mixer keeps its output and working buffers in memory touched before, allocates nothing and
+// frees nothing (what it lets go of goes back to the game's thread).
+TEST_F(SoundEngine, TheMixerThreadFaultsInNoMemoryAsItPlaysOn)
+{
+    std::vector<std::int16_t> samples;
+    fPlayALoopOnTheDiskDevice(samples);
+    if (IsSkipped() || HasFatalFailure())
+    {
+        return;
+    }
+    const auto fPlayedBytes = [this] { return fDiskPlayedBytes(); };
+    const auto deadline = TestSupport::fTestDeadline();
+    // Plays `seconds` more of the device's, the game rendering a frame at a time and starting
+    // and ending a short sound (21 ms of the medium) and setting the volume in each.
+    float volume = 100.0f;
+    const auto fPlay = [&](double seconds)
+    {
+        const std::uintmax_t until = fPlayedBytes() + std::uintmax_t(seconds * 4.0 * cSampleRate);
+        while (fPlayedBytes() < until && std::chrono::steady_clock::now() < deadline)
+        {
+            fPostEvent("Play_Beep", cGlobalGameObject);
+            fSetRtpcValue(fIdFromString("UI_VOLUME_CONTROL_SFX"), volume, cGlobalGameObject);
+            volume = volume == 100.0f ? 90.0f : 100.0f;
+            ASSERT_EQ(fRenderAudio(), cSuccess);
+            std::this_thread::sleep_for(std::chrono::milliseconds(8));
+        }
+    };
+    // A hold-off of 300 ms deepens the queue to its most (a quarter of a second): from then on
+    // each mix is as long as any will be. The thread's first second and a half touches all the
+    // stack it uses.
+    fPlay(0.1);
+    Probe::fStallMixer(std::chrono::milliseconds(300));
+    fPlay(1.5);
+    ASSERT_EQ(Probe::fDeviceQueueFrames(), cSampleRate / 4);
+    const std::uint64_t before = Probe::fMixerPageFaults();
+    fPlay(1.0);
+    const std::uint64_t after = Probe::fMixerPageFaults();
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+    fTerm();
+    EXPECT_EQ(after, before) << "pages the mixer thread faulted in over a second";
 }
 
 // The game's memory hooks, made slow: as when a level load's threads hold the program's heap,
