@@ -16,6 +16,7 @@
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 
+#include <algorithm>
 #include <deque>
 
 namespace Gav::TurretBuildActions
@@ -36,18 +37,68 @@ bool fPlacementPrice(tPlayer& player, s32 slot, s32& price)
     price = tTurretServices::fGet().fPurchasesIgnoreMoney() ? 0 : bought.mPrice;
     return true;
 }
+
+// Another machine's player's repairs heard here: each is under way here from when his record
+// came, for as long after his as the record took to come.
+struct tHeardRepair
+{
+    s32 mPlayerNetId = -1;
+    tPositionKey mKey;
+};
+constexpr std::size_t cHeardRepairsKept = 32;
+std::deque<tHeardRepair> gHeardRepairs;
+
+// Whether the player's repair of the turret on the site at the key was heard; `take` forgets it.
+bool fHeardRepair(const tPlayer& player, const tPositionKey& key, bool take)
+{
+    const auto found = std::find_if(gHeardRepairs.begin(), gHeardRepairs.end(),
+                                    [&](const tHeardRepair& heard)
+                                    { return heard.mPlayerNetId == player.fNetId() && heard.mKey == key; });
+    if (found == gHeardRepairs.end())
+    {
+        return false;
+    }
+    if (take)
+    {
+        gHeardRepairs.erase(found);
+    }
+    return true;
+}
+
+void fNoteRepair(const tPlayer& player, const tPositionKey& key)
+{
+    if (fHeardRepair(player, key, false))
+    {
+        return;
+    }
+    gHeardRepairs.push_back({player.fNetId(), key});
+    if (gHeardRepairs.size() > cHeardRepairsKept)
+    {
+        gHeardRepairs.pop_front();
+    }
+}
+
+// The key of the build site the entity stands on, as build actions name it.
+tPositionKey fSiteKeyOf(const tEntity* entity)
+{
+    while (entity != nullptr && tBuildSiteLogic::fFromEntity(entity) == nullptr)
+    {
+        entity = entity->fParent();
+    }
+    return tPositionKey::fOf(entity);
+}
 } // namespace
 
 const char* fPlacementRefusal(tPlayer& player, const tNetPlaceTurretPayload& place)
 {
-    // His machine offers him no site of another team that cannot be captured (tPlayer's use of
-    // a nearby site). One that can is his once captured, which each machine finds at its own
-    // scans: that is not asked here.
+    // His hero's use of a nearby site offers him no site of another team that cannot be
+    // captured. One that can is not asked after here: his strategy cursor buys on any free site,
+    // whatever its team or capture, as his hero's use of a captured site does once his machine's
+    // scans found the capture (this machine's may find it later).
     const tLevelLogic* const level = tLevelLogic::fCurrent();
     const tBuildSiteLogic* const site = tBuildSiteLogic::fOfPlatform(
         level != nullptr ? level->fFindBuildSiteAt(place.mKey.mX, place.mKey.mZ) : nullptr);
-    constexpr s32 cNoTeamOwnsIt = -1000;
-    if (site != nullptr && site->fCanTeamUse(cNoTeamOwnsIt))
+    if (site != nullptr && !site->fCapturable())
     {
         const s32 team = site->tUnitLogic::fTeam();
         if (team >= 0 && team != tPlayer::cTeamNone && team != player.fTeam())
@@ -396,6 +447,19 @@ const char* fTakeOverRefusal(const tPlayer& player, const tTurretLogic& turret)
     {
         return "the turret is another team's";
     }
+    // His machine lets nobody take over a turret under upgrade or repair. One he upgraded or
+    // repaired himself is under way here from when his record came, later than there: his
+    // take-over once it had finished there may come while it is still under way here. Another
+    // player's (the upgrader owns the turret) began here no later than on his machine: a
+    // take-over that meets it here was made there before he heard of it, and yields to it.
+    if (turret.fUpgrading() && turret.fOwnerPlayer() != &player)
+    {
+        return "another player's upgrade of it is under way";
+    }
+    if (turret.fRepairing() && !fHeardRepair(player, fSiteKeyOf(turret.fOwnerEntity()), false))
+    {
+        return "another player's repair of it is under way";
+    }
     return nullptr;
 }
 
@@ -409,6 +473,11 @@ tNetBuildActionSync::tHandler::tUse tReplayHandler::fUseUnit(const tPositionKey&
         return tUse::cUsed;
     }
     const char* refusal = mChecked ? fTakeOverRefusal(*mPlayer, *turret) : nullptr;
+    if (!turret->fRepairing())
+    {
+        // A repair of his heard here is over: a later one is his only once heard again.
+        fHeardRepair(*mPlayer, fSiteKeyOf(turret->fOwnerEntity()), true);
+    }
     if (refusal == nullptr && !turret->fTryToUse(mPlayer.fGetRawPtr()))
     {
         refusal = "it takes no further user";
@@ -454,6 +523,8 @@ bool tReplayHandler::fRepairTurret(const tPositionKey& key) const
     }
     if (tTurretLogic* turret = fTurretAt(key))
     {
+        // His take-over once it finished there may come while it is still under way here.
+        fNoteRepair(*mPlayer, fSiteKeyOf(turret->fOwnerEntity()));
         // Paid there at the cost the turret's damage gave it, which its hit points here follow.
         mPlayer->fSpendMoney(Ekr::fTruncateSaturated<Ekr::s32>(turret->fRepairCost()));
         turret->fRepairEffects();
@@ -603,13 +674,7 @@ void fNoteOwnAction(tPlayer& player, tTurretLogic& turret, u32 type, s32 track)
     made.mPlayerNetId = player.fNetId();
     made.mType = type;
     made.mTrack = track;
-    // The key of the site the turret stands on, as its build actions name it.
-    const tEntity* site = entity;
-    while (site != nullptr && tBuildSiteLogic::fFromEntity(site) == nullptr)
-    {
-        site = site->fParent();
-    }
-    made.mKey = tPositionKey::fOf(site);
+    made.mKey = fSiteKeyOf(entity);
     const bool free = tTurretServices::fGet().fPurchasesIgnoreMoney();
     if (type == tNetSellTurretPayload::cActionKind)
     {

@@ -31,7 +31,8 @@ tTurretLogic* fTurretAt(const tPositionKey& key);
 const char* fPlacementRefusal(tPlayer& player, const tNetPlaceTurretPayload& place);
 const char* fSaleRefusal(const tPlayer& player, const tPositionKey& key);
 const char* fRepairRefusal(const tPlayer& player, const tPositionKey& key, Ekr::s32& cost);
-// A take-over needs a turret of his team (or of none) that takes a further user
+// A take-over needs a turret of his team (or of none), not under another player's upgrade or
+// repair here (his own may still be under way here), that takes a further user
 // (tTurretLogic::fTryToUse, which this does not ask).
 const char* fTakeOverRefusal(const tPlayer& player, const tTurretLogic& turret);
 

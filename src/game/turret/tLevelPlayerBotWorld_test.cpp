@@ -27,6 +27,7 @@
 #include "game/weapon/bank/tWeaponBank.hpp"
 #include "game/weapon/bank/tWeaponStation.hpp"
 
+#include "engine/scene/shapes/tBoxEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 
 #include <gtest/gtest.h>
@@ -174,13 +175,20 @@ protected:
     }
 
     // A registered site of the team (small or large) at the position, with one platform that
-    // carries the site's logic.
-    Ekr::tEntity* fSite(s32 team, s32 size, const tVec3f& position)
+    // carries the site's logic; one that can be captured has the platform's capture area.
+    Ekr::tEntity* fSite(s32 team, s32 size, const tVec3f& position, bool capturable = false)
     {
         Ekr::tRefCounterPtr<Ekr::tEntity> site =
             fMakeEntity("site", {{tLevelLogic::cEnumTeam, team}}, position);
         Ekr::tEntity* platform = new Ekr::tEntity();
         platform->fSetEnumValue(tLevelLogic::cEnumBuildSite, 0);
+        if (capturable)
+        {
+            Ekr::tEntity* const area = new Ekr::tBoxEntity(
+                Ekr::Math::tAabbf(tVec3f(-2.0f, -1.0f, -2.0f), tVec3f(2.0f, 1.0f, 2.0f)), false);
+            area->fSetName(Ekr::tStringPtr("capture"));
+            platform->fAddChild(area);
+        }
         platform->fAcquireLogic(new tBuildSiteLogic());
         platform->fAttachAndSpawn(site.fGetRawPtr());
         platform->fMoveTo(position);
@@ -538,9 +546,10 @@ TEST_F(LevelPlayerBot, AnotherMachinesPlacementPutsItsLoadoutTurretOnTheSite)
 // The match's host checks a client's placement as his machine would: his loadout's slot 0 is
 // the gun, priced 100, slot 1 the cannon, 250; exactly the price is enough, a unit short is
 // not, a slot past the loadout has no turret, and a site of the other team (one that cannot be
-// captured: his machine never offers it) is not his. A refused placement spawns nothing and costs
-// nothing. The host's own placement, replayed unchecked on a client, is made as his machine
-// made it, his money stopping at 0 there.
+// captured: his hero's use of a nearby site never offers it) is not his. One that can be
+// captured is not asked after, whoever owns it here: his strategy cursor buys on any free site.
+// A refused placement spawns nothing and costs nothing. The host's own placement, replayed
+// unchecked on a client, is made as his machine made it, his money stopping at 0 there.
 TEST_F(LevelPlayerBot, TheHostChecksAClientsPlacementAsHisMachineWould)
 {
     const tPlayerActionNodePtr node(new tPlayerActionNode(1, false));
@@ -554,8 +563,12 @@ TEST_F(LevelPlayerBot, TheHostChecksAClientsPlacementAsHisMachineWould)
         const char* mRefusal;
         s32 mMoneyAfter;
         s32 mSiteTeam = 0;
+        // A site that can be captured, and its owner here (-1 neutral).
+        bool mCapturable = false;
+        s32 mOwnerTeam = -1;
     };
     mPlayer->fSetTeam(0);
+    constexpr s32 cNeutral = tPlayer::cTeamNone;
     const tCase cases[] = {
         {"the gun with exactly its price", 0, 100, true, nullptr, 0},
         {"a site of the other team", 0, 100, true, "the site is another team's", 100, 1},
@@ -565,15 +578,25 @@ TEST_F(LevelPlayerBot, TheHostChecksAClientsPlacementAsHisMachineWould)
         {"the cannon a unit short", 1, 249, true, "the player has not the money", 249},
         {"a slot past the loadout", 2, 500, true, "his loadout has no turret in that slot", 500},
         {"the host's gun replayed unchecked, short", 0, 99, false, nullptr, 0},
+        {"a captured site his team owns here", 0, 100, true, nullptr, 0, cNeutral, true, 0},
+        {"a captured site the other team owns here", 0, 100, true, nullptr, 0, cNeutral, true, 1},
+        {"a neutral site nobody started to capture here", 0, 100, true, nullptr, 0, cNeutral, true},
     };
     s32 x = 40;
     for (const tCase& c : cases)
     {
         SCOPED_TRACE(c.mName);
         x += 4;
-        Ekr::tEntity* platform = fSite(c.mSiteTeam, 0, tVec3f(static_cast<Ekr::f32>(x), 0.0f, 7.0f));
+        Ekr::tEntity* platform =
+            fSite(c.mSiteTeam, 0, tVec3f(static_cast<Ekr::f32>(x), 0.0f, 7.0f), c.mCapturable);
+        tBuildSiteLogic* const site = tBuildSiteLogic::fOfPlatform(platform);
         // The site's logic holds its team, as a level's site does.
-        tBuildSiteLogic::fOfPlatform(platform)->fSetTeam(c.mSiteTeam);
+        site->fSetTeam(c.mSiteTeam);
+        ASSERT_EQ(site->fCapturable(), c.mCapturable);
+        if (c.mCapturable)
+        {
+            site->fSetOwnerTeam(c.mOwnerTeam);
+        }
         mPlayer->fSetMoney(c.mMoney);
         tNetPlaceTurretPayload payload;
         payload.mKey = {x, 7};

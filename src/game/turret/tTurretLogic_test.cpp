@@ -1439,32 +1439,113 @@ TEST_F(TurretUpgrades, TheHostChecksAClientsSaleUpgradeAndRepairAsHisMachineWoul
     }
 }
 
-// A take-over the host replays for another machine's player: a turret of another team is refused
-// when checked (his machine's cursor takes only his team's), one of no team or his own is not;
-// refused, the use is not made and his machine is answered. Unchecked (the host's own), it is
+// A take-over the host replays for another machine's player, checked as his machine would
+// check it: a turret of another team is refused (his machine's cursor takes only his team's),
+// one of no team or his own is not; so is one under another player's upgrade or repair here
+// (his machine lets nobody take a turret under either), and one another player drives (the
+// level shares no turret). His own upgrade or repair replayed here may still be under way when
+// his take-over comes (it began here as late as his record came): that take-over is made.
+// Refused, the use is not made and his machine is answered. Unchecked (the host's own), it is
 // made.
-TEST_F(TurretUpgrades, TheHostRefusesATakeOverOfAnotherTeamsTurret)
+TEST_F(TurretUpgrades, TheHostRefusesATakeOverHisMachineWouldNotHaveMade)
 {
     tBuildSiteLogic* pad = fLargeSite();
     ASSERT_NE(pad, nullptr);
-    mPlayer->fSetTeam(0);
-    const tPositionKey key{0, 0};
-    for (const auto& [team, checked, refused] : {std::tuple{1, true, true}, std::tuple{-1, true, false},
-                                                 std::tuple{0, true, false}, std::tuple{1, false, false}})
+    const tPlayerPtr other(new tPlayer());
+    enum class tUnder
     {
-        SCOPED_TRACE("team " + std::to_string(team) + (checked ? ", checked" : ", unchecked"));
+        cNothing,
+        cOthersUpgrade,
+        cHisUpgrade,
+        cOthersRepair,
+        cHisRepair,
+        cHisFinishedRepairThenOthers,
+        cOthersUse,
+    };
+    struct tCase
+    {
+        const char* mName;
+        s32 mTeam;
+        tUnder mUnder;
+        bool mChecked;
+        const char* mRefusal; // null: made
+    };
+    const tCase cases[] = {
+        {"a turret of the other team", 1, tUnder::cNothing, true, "the turret is another team's"},
+        {"a turret of no team", -1, tUnder::cNothing, true, nullptr},
+        {"a turret of his team", 0, tUnder::cNothing, true, nullptr},
+        {"the other team's, unchecked", 1, tUnder::cNothing, false, nullptr},
+        {"under another player's upgrade", 0, tUnder::cOthersUpgrade, true,
+         "another player's upgrade of it is under way"},
+        {"under his own upgrade replayed here", 0, tUnder::cHisUpgrade, true, nullptr},
+        {"under another player's repair", 0, tUnder::cOthersRepair, true,
+         "another player's repair of it is under way"},
+        {"under his own repair replayed here", 0, tUnder::cHisRepair, true, nullptr},
+        {"under another's repair after his own had finished", 0, tUnder::cHisFinishedRepairThenOthers, true,
+         "another player's repair of it is under way"},
+        {"under another player's upgrade, unchecked", 0, tUnder::cOthersUpgrade, false, nullptr},
+        {"driven by another player", 0, tUnder::cOthersUse, true, "it takes no further user"},
+    };
+    mPlayer->fSetTeam(0);
+    other->fSetTeam(0);
+    const tPositionKey key{0, 0};
+    s32 netId = 7000;
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        // Each case's player is another seat, so that what the host heard of one is not another's.
+        mPlayer->fSetNetId(++netId);
         tTurretLogic* turret = fTurret("GUN", {0.2f, 0.0f, 0.3f}, nullptr, 1);
-        turret->fSetTeam(team);
-        EXPECT_EQ(TurretBuildActions::fTakeOverRefusal(*mPlayer, *turret) != nullptr, team == 1);
-        TurretBuildActions::tReplayHandler handler = TurretBuildActions::fReplayHandler(*mPlayer, checked);
+        ASSERT_EQ(pad->fTurret(), turret->fOwnerEntity());
+        turret->fSetTeam(c.mTeam);
+        turret->fSetOwnerPlayer(other.fGetRawPtr());
+        TurretBuildActions::tReplayHandler handler = TurretBuildActions::fReplayHandler(*mPlayer, c.mChecked);
         int answers = 0;
         handler.fSetAnswer([&answers](tPlayer&, u32 type, const tPositionKey&)
                            { answers += type == tNetUseUnitPayload::cActionKind ? 1 : 0; });
-        EXPECT_EQ(handler.fUseUnit(key), refused ? tNetBuildActionSync::tHandler::tUse::cRefused
-                                                 : tNetBuildActionSync::tHandler::tUse::cUsed);
-        EXPECT_EQ(turret->fUsedBy(mPlayer.fGetRawPtr()), !refused);
-        EXPECT_EQ(answers, refused ? 1 : 0);
-        turret->fEndUse(mPlayer.fGetRawPtr());
+        other->fSetMoney(500);
+        mPlayer->fSetMoney(500);
+        switch (c.mUnder)
+        {
+            case tUnder::cNothing:
+                break;
+            case tUnder::cOthersUpgrade:
+                turret->fApplyUpgrade(other.fGetRawPtr(), 0);
+                break;
+            case tUnder::cHisUpgrade:
+                ASSERT_TRUE(handler.fUpgradeTurret(key, 0, 50));
+                break;
+            case tUnder::cOthersRepair:
+                turret->fRepairEffects();
+                break;
+            case tUnder::cHisRepair:
+                ASSERT_TRUE(handler.fRepairTurret(key));
+                break;
+            case tUnder::cHisFinishedRepairThenOthers:
+                ASSERT_TRUE(handler.fRepairTurret(key));
+                turret->fRepairFinished();
+                // His take-over of it between the two finds it repaired.
+                ASSERT_EQ(handler.fUseUnit(key), tNetBuildActionSync::tHandler::tUse::cUsed);
+                turret->fEndUse(mPlayer.fGetRawPtr());
+                turret->fRepairEffects();
+                break;
+            case tUnder::cOthersUse:
+                ASSERT_TRUE(turret->fTryToUse(other.fGetRawPtr()));
+                break;
+        }
+        ASSERT_EQ(turret->fUpgrading(),
+                  c.mUnder == tUnder::cOthersUpgrade || c.mUnder == tUnder::cHisUpgrade);
+        if (c.mChecked && c.mUnder != tUnder::cOthersUse)
+        {
+            const char* const refusal = TurretBuildActions::fTakeOverRefusal(*mPlayer, *turret);
+            EXPECT_EQ(refusal != nullptr ? std::string(refusal) : std::string(),
+                      c.mRefusal != nullptr ? std::string(c.mRefusal) : std::string());
+        }
+        EXPECT_EQ(handler.fUseUnit(key), c.mRefusal != nullptr ? tNetBuildActionSync::tHandler::tUse::cRefused
+                                                               : tNetBuildActionSync::tHandler::tUse::cUsed);
+        EXPECT_EQ(turret->fUsedBy(mPlayer.fGetRawPtr()), c.mRefusal == nullptr);
+        EXPECT_EQ(answers, c.mChecked && c.mRefusal != nullptr ? 1 : 0);
+        turret->fEndAllUse();
         pad->fSetTurret(nullptr);
         turret->fOwnerEntity()->fDeleteImmediate();
     }
