@@ -1055,10 +1055,10 @@ TEST(GameProvingRounds, TheLaunchBarragesWaveComesOutOfItsGateAndGoesWithIt)
     EXPECT_EQ(units[1].mText, "units out 1, team 0 player 0 at 0 3");
     EXPECT_GT(units[1].mTick, given);
     EXPECT_EQ(units[2].mText, "units out 2, team 0 player 0 at 0 3, team 0 player 0 at 0 3");
-    // The wave's pace counts from its launch: its first unit comes out in the frame after it (its
-    // list launches in the level's next act step, and the gate opens and the unit starts in that
-    // frame), the second unit the wave's interval after the launch, so a frame less after the first.
-    EXPECT_EQ(units[2].mTick - units[1].mTick, fUpdatesToRunOut(0.6f) - 1) << "the wave's interval";
+    // The wave's pace counts from its launch: its list launches in the level's next act step, and
+    // the gate opens and the first unit comes out in that frame, so the second comes the wave's
+    // interval after the first.
+    EXPECT_EQ(units[2].mTick - units[1].mTick, fUpdatesToRunOut(0.6f)) << "the wave's interval";
     EXPECT_EQ(units[3].mText, "units out 0");
     EXPECT_GE(units[3].mTick, ended + fUpdatesToRunOut(1.0f)) << "their fade of a second";
     EXPECT_LE(units[3].mTick, ended + fUpdatesToRunOut(1.0f) + 2);

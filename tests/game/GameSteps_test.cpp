@@ -113,9 +113,9 @@ constexpr tEnd cTurretFight{true, false, 1};
 constexpr tEnd cTimerWithAFight{false, true, 1};
 // Nobody shoots on the dev level: the last soldier whose arrival brings the goal box down is
 // found in the frame that reaches the box, and the level ends in its next update. A soldier's
-// walk keeps game time between its ends (its run cycle's pace, and its turns toward its path's
-// points, which a frame takes as the 1/60 s frames it stands for would), but it comes out at the
-// end of the frame its time falls in and walks from there.
+// walk keeps game time (its run cycle's pace, its turns toward its path's points, which a frame
+// takes as the 1/60 s frames it stands for would, and its start: it comes out at the end of the
+// frame its time falls in and walks that lateness in its first frame).
 constexpr tEnd cArrivals{false, false, 2};
 // The proving level as a person's: won once its jeeps are gone (found in a frame), which the
 // script's next tick reads.
@@ -126,17 +126,19 @@ constexpr tEnd cJeepsGone{false, false, 2};
 // closes a share of its speed's difference each step, not each second: at 1/20 s it comes up to
 // cruise speed 0.1 s of flight later than at 1/60 s, two steps, and at 1/120 s 0.025 s sooner.
 constexpr tEnd cFlight{false, false, 2};
-// The versus field's round machine goes a phase an update, but its timed phases, the attacker's
+// The versus field's round machine goes a phase an update: its timed phases, the attacker's
 // purchases (counted from when the selection was due) and its attack's first launch (counted from
 // when the attack was due) keep their game times, and each next launch counts from when the last
-// unit of the one before was due: what lands on frames is the level's start (the first frame
-// after the load screen), the arrival that brings the box to 20 hit points, found in a frame,
-// and the script's tick that reads it. A launch's second unit still counts its pace from a step
-// before the launch (the lists launch before the level's clock takes the frame's step, and the
-// generator's tick counts that step as the first unit's lateness), so each next launch comes up
-// to a step early, about as much as its soldiers, each out at the end of the frame its time falls
-// in and walking from there, come late.
-constexpr tEnd cRounds{false, false, 2};
+// unit of the one before was due, but each phase without a timer (the announcement's end, the
+// selection's end) lasts the update that leaves it: the attack begins 0.16 s later at 1/20 s than
+// at 1/120 s. What else lands on frames is the level's start (the first frame after the load
+// screen), the arrival that brings the box to 20 hit points, found in a frame, and the script's
+// tick that reads it: at 1/20 s the person's match ends 2.6 steps after the fast run's.
+constexpr tEnd cRounds{false, false, 3};
+// The rewind field's second launch, which writes the point the script rewinds to at once, comes
+// at the end of the frame its time falls in; the level loads again from the point there, and its
+// last 90 ticks count from that frame.
+constexpr tEnd cRewind{false, false, 2};
 
 // The run ended as the fast run did: its outcome, score, medal, kills and goal box; where a fight
 // decides, its outcome and (unless it decides the score) medal, and kills within the one the
@@ -246,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
         ::testing::Values(
             tLevel{"dev_level", cTurretFight, cArrivals}, tLevel{"skirmish_level", cTimerWithAFight, cScript},
             tLevel{"proving_level", cScript, cJeepsGone}, tLevel{"proving_flight", cScript, cFlight},
-            tLevel{"proving_rewind", cScript, cScript}, tLevel{"proving_versus", cScript, cRounds},
+            tLevel{"proving_rewind", cRewind, cRewind}, tLevel{"proving_versus", cScript, cRounds},
             tLevel{"proving_launch", cScript, cScript}, tLevel{"range_level", cScript, cScript},
             tLevel{"proving_gate", cScript, cScript}, tLevel{"proving_gunner", cScript, cScript},
             tLevel{"proving_boss", cScript, cScript}),

@@ -128,6 +128,8 @@ public:
     tUnitPath* fUnitPath() override { return mUnitPath.fGetRawPtr(); }
     const tUnitPath* fUnitPath() const noexcept { return mUnitPath.fGetRawPtr(); }
     bool fPathOverride() const override { return false; }
+    // The walk is the run cycle's root motion, which goes by the soldier's steps' time.
+    bool fStepsMoveIt() const noexcept override { return true; }
     bool fOnWaypointReached(Ekr::tPathEntity* point, tPathContext* context) override;
     void fPostSpawnHook() override;
     // The explosion reaction, then the unit's after-effects.

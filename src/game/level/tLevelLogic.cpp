@@ -264,6 +264,8 @@ bool tLevelLogic::fHandleLogicEvent(const tLogicEvent& event)
 
 void tLevelLogic::fActST(f32 frameTime)
 {
+    tLevelServices& host = tLevelServices::fGet();
+    mStepUnderWay = host.fIsPaused() ? 0.0f : frameTime;
     if (mWaveManager)
     {
         mWaveManager->fUpdate(frameTime);
@@ -274,8 +276,8 @@ void tLevelLogic::fActST(f32 frameTime)
         const tTriggerVolumeSetPtr triggers(mTriggerHandler);
         triggers->fActST();
     }
-    tLevelServices& host = tLevelServices::fGet();
     const bool paused = host.fIsPaused();
+    mStepUnderWay = 0.0f;
     if (!paused)
     {
         mLevelTime += frameTime;

@@ -495,6 +495,9 @@ public:
     // networked game the level's root keeps every machine's clock on its owner's.
     Ekr::f32 fLevelTime() const noexcept { return mLevelTime; }
     void fSetLevelTime(Ekr::f32 seconds) noexcept { mLevelTime = seconds; }
+    // The level clock at the end of the frame under way: the clock takes the frame's step in the
+    // level's act step after its wave lists and trigger volumes, which work within that step.
+    Ekr::f32 fFrameEndTime() const noexcept { return mLevelTime + mStepUnderWay; }
     // The seconds the match took: the level clock at the end of the frame in which the match
     // ended (in a networked match, the owner's clock its end went out with, on every machine),
     // the clock itself before (the results screen and the result line show it), after the
@@ -861,6 +864,8 @@ public:
     Ekr::s32 mTutorialPause = 0;
     Ekr::f32 mMiniGameTime = 0.0f;
     Ekr::f32 mLevelTime = 0.0f;
+    // The step the level clock is still to take in this frame's act step (0 outside it).
+    Ekr::f32 mStepUnderWay = 0.0f;
     tNetSyncComponentPtr mNetLevelSync;
     tNetLevelRoot* mNetLevelRoot = nullptr;
     Ekr::f32 mMiniGameScore = 0.0f;

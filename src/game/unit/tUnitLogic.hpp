@@ -1140,11 +1140,23 @@ public:
     {
         return tUnitSaveStatePtr(new tUnitSaveState());
     }
-    // The frame time of the unit's own steps: scaled by its two time scales.
+    // The frame time of the unit's own steps: scaled by its two time scales, with what its first
+    // whole frame catches up of a late start.
     Ekr::f32 fScaledFrameTime(Ekr::f32 frameTime) const noexcept
     {
-        return mTimeScale * mLevelTimeScale * frameTime;
+        return mTimeScale * mLevelTimeScale * (frameTime + mCatchUp);
     }
+    // The unit came out `seconds` after it was due (its spawn found it due within the step of the
+    // frame that made it, and it walks from the next frame): a unit whose steps alone move it
+    // takes them with its first whole frame, from its next act step to that frame's end, so
+    // that from then on it stands where a unit made on time would.
+    void fSetLateStart(Ekr::f32 seconds) noexcept
+    {
+        mLateStart = fStepsMoveIt() && seconds > 0.0f ? seconds : 0.0f;
+    }
+    // Whether the unit's own steps move it by their time alone (a soldier's walk), so that a
+    // longer step takes it further; a body the physics world moves answers false.
+    virtual bool fStepsMoveIt() const noexcept { return false; }
 
     bool fIsBossWithBar() const noexcept override { return mBossWithBar != 0; }
     // A unit the level marks as its boss joins the level's boss bar.
@@ -1314,6 +1326,10 @@ private:
     Ekr::tEntityWeakPtr mHitPointParent;
     Ekr::f32 mTimeScale = 1.0f;
     Ekr::f32 mLevelTimeScale = 1.0f;
+    // A late start's seconds (fSetLateStart) until the next act step, which moves them to the
+    // catch-up its frame's steps add.
+    Ekr::f32 mLateStart = 0.0f;
+    Ekr::f32 mCatchUp = 0.0f;
     Ekr::f32 mTargetCooldown = 0.0f;
     Ekr::f32 mRandomTargetMin = 0.0f;
     Ekr::f32 mRandomTargetMax = 0.0f;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace Gav
 {
@@ -77,6 +78,9 @@ void tUnitLogic::fHoldTriggers(bool held)
 void tUnitLogic::fActST(f32 frameTime)
 {
     tUnitServices& host = tUnitServices::fGet();
+    // A frame begins with the act step: a late start is caught up in the frame after the one
+    // that made the unit, and only in it.
+    mCatchUp = std::exchange(mLateStart, 0.0f);
     const f32 t = fScaledFrameTime(frameTime);
     const bool controlled = mSharedState->mControllingPlayer >= 0;
     mLevelTimeScale = controlled ? 1.0f : (host.fLevelUnitTimeScale());

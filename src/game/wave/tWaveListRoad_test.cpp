@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -39,17 +40,22 @@ public:
 };
 
 // The units of the wave test level, and the level's wave tables: "Road" sends 3 of A from
-// "gate" after readying 2 s and waiting 1 s, one a second; its team is 1.
-const std::string cSource = std::string(
-                                "[table METADATA]\n"
-                                "row | Country:s | Loop:b | AutoReady:b | Team:Int\n"
-                                "Road | USA | no | yes | 1\n"
-                                "[table Road]\n"
-                                "row | Gens:s | Display:s | Count:n | Ready:n | Wait:n | Interval:n | Launch:n\n"
-                                "A | gate | | 3 | 2 | 1 | 1 | 0\n") +
-                            "[table USA]\n"
-                            "row | Entity:f | Wave:f\n"
-                            "A | units/a.ekrb | gui/a_wave.png\n";
+// "gate" after readying 2 s and waiting 1 s, one a second; "Paced" sends 3 of A after readying
+// 1.013 s and waiting 0.5 s, 0.77 s apart, times no frame step here divides; their team is 1.
+const std::string cSource =
+    std::string("[table METADATA]\n"
+                "row | Country:s | Loop:b | AutoReady:b | Team:Int\n"
+                "Road | USA | no | yes | 1\n"
+                "Paced | USA | no | yes | 1\n"
+                "[table Road]\n"
+                "row | Gens:s | Display:s | Count:n | Ready:n | Wait:n | Interval:n | Launch:n\n"
+                "A | gate | | 3 | 2 | 1 | 1 | 0\n"
+                "[table Paced]\n"
+                "row | Gens:s | Display:s | Count:n | Ready:n | Wait:n | Interval:n | Launch:n\n"
+                "A | gate | | 3 | 1.013 | 0.5 | 0.77 | 0\n") +
+    "[table USA]\n"
+    "row | Entity:f | Wave:f\n"
+    "A | units/a.ekrb | gui/a_wave.png\n";
 
 class WaveListRoad : public tWaveTestLevel
 {
@@ -159,5 +165,64 @@ TEST_F(WaveListRoad, TheScriptsTableListSendsItsWaveDownTheRoad)
     }
     EXPECT_TRUE(fHolds("nothingLeft.len() == 1")) << "reported once";
 }
+// The list's units come out in the generator's move step at the end of the frame their time
+// falls in, and walk from the next frame's act step (here at 2 units a second from the gate at
+// the origin, straight toward the first point of their route, their lane's on the exit path). Activated
+// before the first frame, the list is due to launch at 1.013 + 0.5 s, and its units at 1.513, 2.283 and 3.053
+// s; from its first walking frame on, each stands 2 x (the frame's end - its due time) down the path, as a
+// unit made on time would, at every frame step. Checked up to 2.8 units out, short of the exit path's first
+// point at 3.
+class WaveListRoadSteps : public WaveListRoad, public ::testing::WithParamInterface<std::vector<f32>>
+{
+};
+
+TEST_P(WaveListRoadSteps, UnitsWalkFromWhenTheyWereDueAtEveryFrameStep)
+{
+    const std::vector<f32>& steps = GetParam();
+    ASSERT_TRUE(fRun("waves <- waveLevel.AddWaveList(\"Paced\"); waves.Activate();"));
+    const double cDue[] = {1.513, 1.513 + 0.77, 1.513 + 2 * 0.77};
+    const f32 cSpeed = 2.0f;
+    double end = 0.0;
+    u32 checked[3] = {};
+    for (u32 frame = 0; frame < 2000 && end < 5.0; ++frame)
+    {
+        const f32 dt = steps[frame % steps.size()];
+        end += dt;
+        mTime += dt;
+        // The frame's order: the level's act step (its lists), the units' act steps, then the
+        // generator's move step.
+        const std::size_t before = mUnits.size();
+        mLevel->fActST(dt);
+        for (u32 i = 0; i < before; ++i)
+        {
+            fWalker(i).mSpeed = cSpeed;
+            fWalker(i).fActST(dt);
+        }
+        mGenerator->fCoRenderMT(dt);
+        mGenerator->fMoveST(dt);
+        for (u32 i = 0; i < before && i < 3; ++i)
+        {
+            const tVec3f at = mUnits[i]->fGetPosition();
+            const f32 walked = std::sqrt(at.x * at.x + at.z * at.z);
+            if (walked < 2.0f)
+            {
+                SCOPED_TRACE(testing::Message() << "unit " << i << " at " << end << " s");
+                EXPECT_NEAR(walked, cSpeed * (end - cDue[i]), 2e-3);
+                ++checked[i];
+            }
+        }
+    }
+    ASSERT_EQ(mUnits.size(), 3u);
+    for (u32 i = 0; i < 3; ++i)
+    {
+        EXPECT_GT(checked[i], 10u) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameSteps, WaveListRoadSteps,
+                         ::testing::Values(std::vector<f32>{1.0f / 20.0f}, std::vector<f32>{1.0f / 60.0f},
+                                           std::vector<f32>{1.0f / 120.0f},
+                                           std::vector<f32>{1.0f / 60.0f, 1.0f / 15.0f, 1.0f / 120.0f,
+                                                            1.0f / 30.0f, 1.0f / 60.0f, 1.0f / 45.0f}));
 } // namespace
 } // namespace Gav

@@ -29,10 +29,11 @@ namespace
 {
 tDevVarU32 gSpawnCountOverride("Gameplay_Waves_SpawnCountOverride", 0);
 tDevVarFloat gArrowDuration("Gameplay_Gui_WaveLaunchArrow_Duration", 8.0f);
-// The generator's ticks after a launch within which its first unit still counts from the launch:
-// the doors open in the first, where a script that starts it on them puts the unit out. (The
-// level moves its clock on after its lists launch, so a list's launch counts the tick of its
-// frame as the first; the generator's own, made in its move step, counts from the next frame's.)
+// The generator's ticks after the frame of a launch within which its first unit still counts
+// from the launch: the doors a launch made after the generator's tick opens open in the first,
+// where a script that starts it on them puts the unit out. A launch made before the generator's
+// tick of its frame (by the level's lists, or by the generator's own manager) puts it out in
+// that tick, which is no later tick.
 constexpr u32 cStartTicks = 1;
 
 // Removes the element at the index: the last element takes its place.
@@ -91,7 +92,7 @@ void tWaveSpawn::fTick(f32 dt, const Math::tMat3f& spawnTransform)
     if (mStartLateness >= 0.0f)
     {
         const tLevelLogic* level = tLevelLogic::fCurrent();
-        if (level == nullptr || level->fLevelTime() != mLaunchFrameTime)
+        if (level == nullptr || level->fFrameEndTime() != mLaunchFrameTime)
         {
             mStartLateness += dt;
             ++mStartTicks;
@@ -213,6 +214,9 @@ void tWaveSpawn::fSpawnOne(const Math::tMat3f& spawnTransform)
         unit->fSetTimeScale(entry.mTimeModifier);
     }
     unit->fSetWaveSpawn(this);
+    // It comes out at the end of the step its time fell in, and walks that lateness in its
+    // first frame.
+    unit->fSetLateStart(mLateness);
     entity->fSetName(entry.mListName);
     if (tUnitPath* path = unit->fUnitPath())
     {
@@ -357,7 +361,9 @@ void tWaveSpawn::fLaunch()
             const tWaveList* list = mWave ? mWave->fList() : nullptr;
             const tLevelLogic* level = tLevelLogic::fCurrent();
             mStartLateness = list != nullptr ? list->fLaunchLateness() : 0.0f;
-            mLaunchFrameTime = level != nullptr ? level->fLevelTime() : 0.0f;
+            // Dated by the clock of the frame under way: the lists launch before the level's
+            // clock takes the frame's step, and their lateness is counted from its end.
+            mLaunchFrameTime = level != nullptr ? level->fFrameEndTime() : 0.0f;
             mStartTicks = 0;
         }
         const tEntity* generator = fGenerator();

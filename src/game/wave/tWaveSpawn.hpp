@@ -226,7 +226,8 @@ private:
     Ekr::f32 mLastUnitLateness = 0.0f;
     // While a launch's first unit waits for its generator to start on the doors the launch
     // opens: how long before the end of the last tick the launch was due (negative when no
-    // launch waits), the level time of the launch's frame, and the ticks of later frames.
+    // launch waits), the level time at the end of the launch's frame, and the ticks of later
+    // frames.
     Ekr::f32 mStartLateness = -1.0f;
     Ekr::f32 mLaunchFrameTime = 0.0f;
     Ekr::u32 mStartTicks = 0;

@@ -45,6 +45,8 @@ public:
         }
     }
     tUnitPath* fUnitPath() override { return &mPath; }
+    // Its steps alone move it, as a soldier's do: a late start is walked in its first frame.
+    bool fStepsMoveIt() const noexcept override { return true; }
     bool fOnWaypointReached(Ekr::tPathEntity* point, tPathContext* context) override
     {
         mReached.push_back(point);
