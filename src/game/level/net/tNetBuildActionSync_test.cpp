@@ -241,6 +241,19 @@ TEST(NetBuildActionSync, ThePlayersBuildsAreAnsweredOnceAllWereCarriedOutAndEach
     log.mJoining = {};
     replica.fReplayReady();
     EXPECT_EQ(replica.fCarriedOutCount(), 3u);
+    // What still waits as the player's machine leaves is refused, and counted with the rest.
+    authority.fRepairTurret({4, 9});
+    log.mJoining = {4, 9};
+    log.fApply(replica, fSendBuildActions(authority));
+    EXPECT_EQ(replica.fCarriedOutCount(), 3u);
+    EXPECT_EQ(replica.fRefuseWaiting("its player's machine left the game"), 1u);
+    EXPECT_EQ(replica.fCarriedOutCount(), 4u);
+
+    // Nothing queued is all answered; one record without an answer is not.
+    tNetBuildActionSync none(true);
+    EXPECT_TRUE(none.fAllAnswered());
+    none.fSellTurret({1, 1});
+    EXPECT_FALSE(none.fAllAnswered());
 
     struct tCase
     {
