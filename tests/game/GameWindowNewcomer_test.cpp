@@ -356,14 +356,13 @@ TEST_F(GameWindowNewcomer, TheOptionsScreenHidesTheFrontEndBehindIt)
                           << worst;
 }
 
-// The first saved frame, from the newest on, that passes the test, at most `frames` frames on,
-// every `every`-th frame being saved: each saved frame is looked at in turn, however far the
-// program has run ahead of the test (a short sight of the level's game time is not missed).
+// The first saved frame, from the one numbered `first` on, that passes the test, at most `frames`
+// frames on, every `every`-th frame being saved: each saved frame is looked at in turn, however far
+// the program has run ahead of the test (a short sight of the level's game time is not missed).
 template <typename tTest>
-std::optional<fs::path> fFirstSavedFrameWhere(const tAtTheWindow& at, unsigned every, unsigned long frames,
-                                              const tTest& test)
+std::optional<fs::path> fFirstSavedFrameFrom(const tAtTheWindow& at, unsigned long first, unsigned every,
+                                             unsigned long frames, const tTest& test)
 {
-    const unsigned long first = fSavedFrameNumber(fNewestFrame(at.fFolder()));
     for (unsigned long number = first; number <= first + frames; number += every)
     {
         const fs::path frame = fFrameNumbered(at.fFolder(), number);
@@ -380,6 +379,14 @@ std::optional<fs::path> fFirstSavedFrameWhere(const tAtTheWindow& at, unsigned e
         }
     }
     return std::nullopt;
+}
+
+// The same from the newest saved frame on.
+template <typename tTest>
+std::optional<fs::path> fFirstSavedFrameWhere(const tAtTheWindow& at, unsigned every, unsigned long frames,
+                                              const tTest& test)
+{
+    return fFirstSavedFrameFrom(at, fSavedFrameNumber(fNewestFrame(at.fFolder())), every, frames, test);
 }
 
 // The key the sample tree's keyboard binds to an action of a control profile
@@ -408,7 +415,11 @@ std::string fKeyboardKey(const std::string& profile, const std::string& action)
 // saved frame shows it over the hero: a line of white text centred where the hero stands (its
 // spawn point straight ahead of the level's camera, so the view's middle), wider than a unit's
 // name (from 0.85 of the text at 16 stage units a character, the width the development font's
-// floating text showed, up to that width).
+// floating text showed, up to that width). A floating text pops in: it grows to its size over its
+// first 0.29 s, and its first saved frames show it smaller; and which of its glyphs' filtered
+// pixels come out white moves with where it lies between pixels as it rises. So the line read is
+// the widest over the saved frames of the hint's first second (60 frames: the window's frames
+// come at 60 a second), as a person sees it once it has come.
 TEST_F(GameWindowNewcomer, TheSkirmishHintsTheKeyThatTakesControlOfTheHero)
 {
     const std::map<std::string, std::string> english = fEnglishTexts();
@@ -429,6 +440,7 @@ TEST_F(GameWindowNewcomer, TheSkirmishHintsTheKeyThatTakesControlOfTheHero)
         int mRow = 0;
         int mLeft = 0;
         int mRight = 0;
+        int fWidth() const noexcept { return mRight - mLeft + 1; }
     };
     const auto white = [](const tRgb& p) { return std::min({p.mRed, p.mGreen, p.mBlue}) >= 230; };
     // The rows a line of the development font drawn twice as large takes at half the stage's scale.
@@ -479,22 +491,35 @@ TEST_F(GameWindowNewcomer, TheSkirmishHintsTheKeyThatTakesControlOfTheHero)
     };
     std::optional<tLine> shown;
     constexpr unsigned cEvery = 3;
+    constexpr unsigned long cHintFrames = 60;
     const tPlayedLevel played = fPlayAShippedLevel(
         xvfb, cWidth, cHeight, "skirmish_level", cEvery,
         [&](const tAtTheWindow& at)
         {
-            if (const std::optional<fs::path> frame = fFirstSavedFrameWhere(
-                    at, cEvery, 1200, [&](const fs::path& path) { return lineIn(path).has_value(); }))
+            const std::optional<fs::path> frame = fFirstSavedFrameWhere(
+                at, cEvery, 1200, [&](const fs::path& path) { return lineIn(path).has_value(); });
+            if (!frame)
             {
-                shown = lineIn(*frame);
+                return;
             }
+            shown = lineIn(*frame);
+            fFirstSavedFrameFrom(at, fSavedFrameNumber(*frame), cEvery, cHintFrames,
+                                 [&](const fs::path& path)
+                                 {
+                                     const std::optional<tLine> line = lineIn(path);
+                                     if (line && line->fWidth() > shown->fWidth())
+                                     {
+                                         shown = line;
+                                     }
+                                     return false;
+                                 });
         });
     fExpectThePlayedLevel(played);
     const std::string& log = played.mResult.mErrors;
     EXPECT_EQ(fLinesWith(log, {"Skirmish: hero 0 at "}), 1) << log;
     ASSERT_TRUE(shown) << "no saved frame showed a line of white text as the hero came\n" << log;
     const double full = hint.size() * 16.0 * fit.mScale;
-    const int width = shown->mRight - shown->mLeft + 1;
+    const int width = shown->fWidth();
     EXPECT_GE(width, 0.85 * full) << shown->mFrame << " row " << shown->mRow;
     EXPECT_LE(width, full + 2.0) << shown->mFrame << " row " << shown->mRow;
     EXPECT_NEAR((shown->mLeft + shown->mRight + 1) / 2.0, cWidth / 2.0, 8.0) << shown->mFrame;

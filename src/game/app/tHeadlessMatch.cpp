@@ -521,7 +521,11 @@ void tHeadlessMatch::fCheckSecond(const tNetSecondState& owner)
     for (Ekr::s32 second = owner.mSecond - window; second <= owner.mSecond + window; ++second)
     {
         ownerWindow.push_back(fSecondIn(mOwnerSeconds, second));
-        hereWindow.push_back(fSecondIn(mOwnSeconds, second));
+        const tNetSecondState* const own = fSecondIn(mOwnSeconds, second);
+        // At the match's end a purchase that reached the owner late may have reached it with a
+        // kill's pay in one frame (the owner's seat never held the money between), and the pay
+        // came back here after this machine's last second: its money at the end tells that.
+        hereWindow.push_back(own == nullptr && mEndMoney && second == mEndMoney->mSecond ? &*mEndMoney : own);
     }
     // A hero this machine sends stands on the owner as old as the owner's state says what it
     // had taken of this machine then, when that is older than the confirmations said.
@@ -884,6 +888,7 @@ void tHeadlessMatch::fOnFrame(tGameApp& app)
         mLastSecond = -1;
         mOwnSeconds.clear();
         mOwnerSeconds.clear();
+        mEndMoney.reset();
         mUnsentSeconds.clear();
         mHeldMoney.clear();
         mHeldUnits.clear();
@@ -996,6 +1001,12 @@ void tHeadlessMatch::fOnFrame(tGameApp& app)
     }
     if (!mOwner && root != nullptr)
     {
+        if (level->mMatchEnded != 0 && !mEndMoney && !mOwnSeconds.empty())
+        {
+            mEndMoney.emplace();
+            mEndMoney->mSecond = mOwnSeconds.back().mSecond + 1;
+            mEndMoney->mSeats = fSeatsMoney(app);
+        }
         fOnOwnerSeconds(*level, level->mMatchEnded != 0);
     }
     if (level->mMatchEnded != 0)

@@ -24,6 +24,7 @@
 #include "game/level/net/tNetSecondState.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -144,6 +145,10 @@ private:
     std::vector<tNetSecondState> mOwnSeconds;
     // The owner's states that arrived, kept as long as this machine's own.
     std::vector<tNetSecondState> mOwnerSeconds;
+    // On a copy, the seats' money as its match ended, as the state of the second after its last
+    // own one: the seconds after that never come, yet what its money rose after it (a pay that
+    // reached it late) is in its money at the end.
+    std::optional<tNetSecondState> mEndMoney;
     // Where each unit stood at the last frame, and that frame's level time (the owner's, for
     // the units' speeds of its seconds).
     std::unordered_map<const Ekr::tEntity*, Ekr::Math::tVec3f> mLastPositions;

@@ -854,6 +854,13 @@ TEST(NetCopyCheck, MoneyMayLagTheOwnersByWhatCameLateWithinTheResendWindow)
          {c200, c200, c200, cBoughtAndPaid, c105},
          {200, 100, 100, 100, 105},
          true},
+        // The purchase came late with its pay in one frame there, and the match ended a second
+        // after the copy's purchase: its seconds after that never came, and its money at the end
+        // (as the state of the next second) holds the pay.
+        {"a late purchase with its pay, the pay here at the match's end",
+         {c200, c200, c200, cBoughtAndPaid, c105},
+         {200, 200, 100, 105, cNone},
+         true},
         {"the owner's money", {c200, c200, c200, cBoughtAndPaid, c105}, {200, 200, 200, 105, 105}, true},
         {"two seconds behind the owner's seat",
          {{300, 300, 300}, {200, 200, 300}, c200, c200, c200},
