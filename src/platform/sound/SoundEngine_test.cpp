@@ -602,6 +602,8 @@ TEST_F(SoundEngine, TheMixerThreadFaultsInNoMemoryAsItPlaysOn)
     fPlay(1.5);
     ASSERT_EQ(Probe::fDeviceQueueFrames(), cSampleRate / 4);
     const std::uint64_t before = Probe::fMixerPageFaults();
+    // Its start touched its buffers: the probe reads the thread's own faults.
+    EXPECT_GT(before, 0u);
     fPlay(1.0);
     const std::uint64_t after = Probe::fMixerPageFaults();
     ASSERT_LT(std::chrono::steady_clock::now(), deadline);
