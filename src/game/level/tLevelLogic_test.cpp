@@ -511,6 +511,21 @@ TEST_F(LevelLogic, TheOffenseClockShowsWholeSecondsAndEndsTheMatchOnce)
     EXPECT_EQ(ends, (std::vector<std::pair<Ekr::s32, Ekr::s32>>{{0, 2}}));
 }
 
+// A client level of one local player, whose action node is his machine's, over the fixture's
+// host; it notes each end of the match.
+struct tFollowingClient
+{
+    tFakeLevelServices mHost{tFakeLevelServices::cOverInstalled};
+    Ekr::tRefCounterPtr<tPlayerActionNode> mNode{new tPlayerActionNode(0, true)};
+    std::vector<std::pair<Ekr::s32, Ekr::s32>> mEnds;
+    tFollowingClient()
+    {
+        mHost.mLocalPlayers = [] { return std::vector<Ekr::u32>{0}; };
+        mHost.mActionNode = [this](Ekr::u32 index) { return index == 0 ? mNode.fGetRawPtr() : nullptr; };
+        mHost.mEndMatch = [this](Ekr::s32 reason, Ekr::s32 outcome) { mEnds.emplace_back(reason, outcome); };
+    }
+};
+
 // A machine that follows the owner's match end ends its own match only once the owner has
 // answered every build its player sent (so that what the owner refused is taken back before the
 // results), however far its level has caught up; a quit ends it at once, and an owner that never
@@ -520,17 +535,13 @@ TEST_F(LevelLogic, AFollowedEndWaitsForTheOwnersAnswerToThisMachinesBuilds)
     for (const bool answers : {true, false})
     {
         SCOPED_TRACE(answers ? "the owner answers" : "the owner never answers");
-        tFakeLevelServices host(tFakeLevelServices::cOverInstalled);
-        const Ekr::tRefCounterPtr<tPlayerActionNode> node(new tPlayerActionNode(0, true));
-        host.mLocalPlayers = [] { return std::vector<Ekr::u32>{0}; };
-        host.mActionNode = [&](Ekr::u32 index) { return index == 0 ? node.fGetRawPtr() : nullptr; };
-        std::vector<std::pair<Ekr::s32, Ekr::s32>> ends;
-        host.mEndMatch = [&](Ekr::s32 reason, Ekr::s32 outcome) { ends.emplace_back(reason, outcome); };
+        tFollowingClient client;
+        const std::vector<std::pair<Ekr::s32, Ekr::s32>>& ends = client.mEnds;
         tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
         ASSERT_NE(level, nullptr);
         level->fPrepareLevel();
         level->fBeginPlay();
-        tNetBuildActionSync& builds = node->fBuildActions();
+        tNetBuildActionSync& builds = client.mNode->fBuildActions();
         builds.fPlaceTurret({4, 9}, Ekr::Math::tMat3f::cIdentity, 0);
         builds.fUpgradeTurret({4, 9}, 0, 60);
 
@@ -559,19 +570,14 @@ TEST_F(LevelLogic, AFollowedEndWaitsForTheOwnersAnswerToThisMachinesBuilds)
     }
 
     // A quit is not held.
-    tFakeLevelServices host(tFakeLevelServices::cOverInstalled);
-    const Ekr::tRefCounterPtr<tPlayerActionNode> node(new tPlayerActionNode(0, true));
-    host.mLocalPlayers = [] { return std::vector<Ekr::u32>{0}; };
-    host.mActionNode = [&](Ekr::u32) { return node.fGetRawPtr(); };
-    std::vector<std::pair<Ekr::s32, Ekr::s32>> ends;
-    host.mEndMatch = [&](Ekr::s32 reason, Ekr::s32 outcome) { ends.emplace_back(reason, outcome); };
+    tFollowingClient client;
     tLevelLogic* level = fSpawnLevel("quitter", "DevLevel()");
     ASSERT_NE(level, nullptr);
     level->fPrepareLevel();
     level->fBeginPlay();
-    node->fBuildActions().fSellTurret({1, 1});
+    client.mNode->fBuildActions().fSellTurret({1, 1});
     level->fFollowMatchEnd(true, false, tMatchEndTally{});
-    EXPECT_EQ(ends.size(), 1u);
+    EXPECT_EQ(client.mEnds.size(), 1u);
 }
 
 TEST_F(LevelLogic, CampaignLevelsAreRecordedInTheProfile)

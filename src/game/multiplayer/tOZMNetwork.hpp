@@ -993,6 +993,11 @@ private:
     void fReceive(tTeamChangeMessage& message, Ekr::s32 session, Ekr::s32 sender);
     void fReceive(tBuildRefusedMessage& message, Ekr::s32 session, Ekr::s32 sender);
     void fReceive(tBuildAnswersMessage& message, Ekr::s32 session, Ekr::s32 sender);
+    // The match's host, in it or taking the other machines' last records after its end: it sends
+    // its refusals and answers of their builds.
+    bool fAnswersBuilds() const noexcept;
+    // A message of the match's host to this machine, which plays in the match and does not host it.
+    bool fHeardFromMatchHost(Ekr::s32 session, Ekr::s32 sender) noexcept;
     void fReceive(tBackToPartyMessage& message, Ekr::s32 session, Ekr::s32 sender);
     void fReceive(tBackToLobbyMessage& message, Ekr::s32 session, Ekr::s32 sender);
     void fReceive(tFollowIntoGameLobbyMessage& message, Ekr::s32 session, Ekr::s32 sender);

@@ -304,8 +304,7 @@ void tOZMNetwork::fReceive(tTeamChangeMessage& message, Ekr::s32 session, Ekr::s
 void tOZMNetwork::fReceive(tBuildRefusedMessage& message, Ekr::s32 session, Ekr::s32 sender)
 {
     // Only the match's host answers for the match's builds, and only to a machine in it.
-    if (mState != cStateInGame || fLobbyOfSession(session) != &mGameLobby ||
-        !fSentByHost(mGameLobby, sender) || fHostsLobby(mGameLobby) ||
+    if (!fHeardFromMatchHost(session, sender) ||
         (message.mActionType >= tNetBuildActionSync::cTypeCount &&
          !tBuildRefusedMessage::fIsPlayerAction(message.mActionType)))
     {
@@ -314,9 +313,20 @@ void tOZMNetwork::fReceive(tBuildRefusedMessage& message, Ekr::s32 session, Ekr:
     fAppSide().fOnBuildActionRefused(message.mPlayerNetId, message.mActionType, message.mX, message.mZ);
 }
 
+bool tOZMNetwork::fAnswersBuilds() const noexcept
+{
+    return (mState == cStateInGame || mTakesRecordsAfterTheEnd) && fHostsLobby(mGameLobby);
+}
+
+bool tOZMNetwork::fHeardFromMatchHost(Ekr::s32 session, Ekr::s32 sender) noexcept
+{
+    return mState == cStateInGame && fLobbyOfSession(session) == &mGameLobby &&
+           fSentByHost(mGameLobby, sender) && !fHostsLobby(mGameLobby);
+}
+
 void tOZMNetwork::fSendBuildRefusal(Ekr::s32 playerNetId, Ekr::u32 type, Ekr::s32 x, Ekr::s32 z)
 {
-    if ((mState != cStateInGame && !mTakesRecordsAfterTheEnd) || !fHostsLobby(mGameLobby))
+    if (!fAnswersBuilds())
     {
         return;
     }
@@ -330,7 +340,7 @@ void tOZMNetwork::fSendBuildRefusal(Ekr::s32 playerNetId, Ekr::u32 type, Ekr::s3
 
 void tOZMNetwork::fSendBuildAnswers(Ekr::s32 playerNetId, Ekr::u32 carriedOut, Ekr::u32 refused)
 {
-    if ((mState != cStateInGame && !mTakesRecordsAfterTheEnd) || !fHostsLobby(mGameLobby))
+    if (!fAnswersBuilds())
     {
         return;
     }
@@ -343,8 +353,7 @@ void tOZMNetwork::fSendBuildAnswers(Ekr::s32 playerNetId, Ekr::u32 carriedOut, E
 
 void tOZMNetwork::fReceive(tBuildAnswersMessage& message, Ekr::s32 session, Ekr::s32 sender)
 {
-    if (mState != cStateInGame || fLobbyOfSession(session) != &mGameLobby ||
-        !fSentByHost(mGameLobby, sender) || fHostsLobby(mGameLobby))
+    if (!fHeardFromMatchHost(session, sender))
     {
         return fRefuse("a build answer", sender);
     }
