@@ -4,6 +4,8 @@
 #include "nimbral/log/LogChannels.hpp"
 #include "nimbral/log/Logger.hpp"
 
+#include <algorithm>
+
 namespace nimbral
 {
 SocketScheduler::~SocketScheduler() = default;
@@ -54,17 +56,25 @@ EResult SocketScheduler::OnUpdate(U32) noexcept
     Log(LOG_TRACE,
         [&](Vorn::String& line) { line << "SocketScheduler::OnUpdate(" << mWaitMilliseconds << ")."; });
     // Every registered socket is watched, however many there are and whatever their handles, and
-    // the wake-up event after them.
+    // the wake-up event after them; a socket whose owner reads it only later is left out until then.
     mWorkspace.Clear();
     // A socket holding datagrams of its own (a run it read at once) is readable without a wait.
     bool held = false;
     bool told = false;
+    U32 readDelay = 0;
     for (const auto& registration : mRegistrations)
     {
+        told |= registration.second.listener->TakesReadiness();
+        const U32 delay = registration.second.listener->GetReadDelayMs();
+        if (delay > 0)
+        {
+            readDelay = readDelay == 0 ? delay : std::min(readDelay, delay);
+            continue;
+        }
         mWorkspace.Add(registration.first);
         held |= registration.second.socket->HoldsDatagrams();
-        told |= registration.second.listener->TakesReadiness();
     }
+    const size_t sockets = mWorkspace.Count();
     const bool wakes = mWakeUp && mWakeUp->IsOpen();
     if (wakes)
         mWorkspace.Add(mWakeUp->GetHandle());
@@ -72,7 +82,10 @@ EResult SocketScheduler::OnUpdate(U32) noexcept
     if (mWaitMilliseconds == 0 && (mWorkspace.IsEmpty() || !told))
         return EResult::Ok;
     ++mWaitCount;
-    int wait = held ? 0 : int(mWaitMilliseconds);
+    U32 longest = mWaitMilliseconds;
+    if (readDelay > 0)
+        longest = std::min(longest, readDelay);
+    int wait = held ? 0 : int(longest);
     if (wakes && !mWakeUp->BeginWait())
         wait = 0;
     const int count = mWorkspace.Wait(wait);
@@ -87,15 +100,13 @@ EResult SocketScheduler::OnUpdate(U32) noexcept
 
     // The listeners are told from a copy: a callback may add or remove registrations.
     mReady.clear();
-    size_t i = 0;
-    for (const auto& registration : mRegistrations)
+    for (size_t i = 0; i < sockets; ++i)
     {
+        const auto found = mRegistrations.Find(mWorkspace.Descriptor(i));
         const bool exception = count > 0 && mWorkspace.IsExceptional(i);
-        const bool read =
-            (count > 0 && mWorkspace.IsReadable(i)) || registration.second.socket->HoldsDatagrams();
+        const bool read = (count > 0 && mWorkspace.IsReadable(i)) || found->second.socket->HoldsDatagrams();
         if (read || exception)
             mReady.push_back(Ready{mWorkspace.Descriptor(i), read, exception});
-        ++i;
     }
     for (const Ready& ready : mReady)
     {

@@ -28,6 +28,10 @@ public:
     // False for a socket registered only to end the network thread's wait, whose owner reads it
     // in its own update: an update without a wait does not ask the system about it.
     virtual bool TakesReadiness() const noexcept { return true; }
+    // How long, in milliseconds, until the owner's update can read the socket: while above 0 the
+    // socket is left out of the wait, which then lasts no longer. A datagram that waits for a
+    // paced update would otherwise end every wait at once until that update.
+    virtual U32 GetReadDelayMs() const noexcept { return 0; }
 };
 
 // What cuts the network thread's wait short: a thread that queues an event into the network
@@ -68,9 +72,10 @@ private:
     std::atomic<U32> mSignals{0};
 };
 
-// The network thread's readiness wait: every update waits up to the wait time on all registered
-// sockets with one poll and then tells each listener what its socket is ready for. Used only by
-// the thread that runs the network half's update; there is no lock.
+// The network thread's readiness wait: every update waits up to the wait time on the registered
+// sockets (but those whose owners cannot read them yet) with one poll and then tells each listener
+// what its socket is ready for. Used only by the thread that runs the network half's update; there
+// is no lock.
 class SocketScheduler : public PlainActor
 {
 public:

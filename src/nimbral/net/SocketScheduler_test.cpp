@@ -210,6 +210,71 @@ TEST_F(SocketSchedulerTest, EverySocketIsWatchedPastSixtyFour)
     EXPECT_EQ(listener.reads, std::vector<int>{sockets.back()->GetHandle()});
     scheduler.Shutdown();
 }
+// A socket registered only to end the wait, whose owner reads it in a paced update: while the owner
+// says its next read is some time off, a datagram waiting there ends no wait before then (it
+// would end every wait at once, and the thread would spin until that update), the wait lasts no
+// longer than that time however long the wait time, and the other sockets still end it at once.
+TEST_F(SocketSchedulerTest, ASocketItsOwnerReadsLaterEndsNoWaitBeforeThen)
+{
+    struct Paced : SchedulerTestListener
+    {
+        EResult OnRead(Socket& socket) noexcept override
+        {
+            reads.push_back(socket.GetHandle());
+            return EResult::Ok;
+        }
+        bool TakesReadiness() const noexcept override { return false; }
+        U32 GetReadDelayMs() const noexcept override { return delay; }
+        U32 delay = 0;
+    };
+    Testing::CapturingLogContext context;
+    SocketScheduler scheduler(&context);
+    Socket paced(&context, Socket::UDP);
+    Socket told(&context, Socket::UDP);
+    ASSERT_TRUE(paced.Open() && paced.Bind(IpAddress("127.0.0.2", 0)));
+    ASSERT_TRUE(told.Open() && told.Bind(IpAddress("127.0.0.2", 0)));
+    Paced owner;
+    SchedulerTestListener listener;
+    scheduler.AddSocket(&paced, &owner);
+    scheduler.AddSocket(&told, &listener);
+    scheduler.SetWaitTime(600000);
+    Socket sender(&context, Socket::UDP);
+    ASSERT_TRUE(sender.Open() && sender.Bind(IpAddress("127.0.0.3", 0)));
+    const U8 byte = 1;
+    ASSERT_EQ(sender.SendTo(paced.GetIpAddress(), &byte, 1), 1);
+    ASSERT_TRUE(IsReadable(paced.GetHandle())) << "loopback delivers as it sends";
+
+    // Its owner reads at the next update: the datagram ends the wait.
+    {
+        SchedulerTestPass pass(scheduler, told);
+        EXPECT_TRUE(pass.FinishesInTime());
+    }
+    EXPECT_EQ(owner.reads, std::vector<int>{paced.GetHandle()});
+
+    // Its owner reads 150 ms from now: the wait runs those 150 ms and tells nobody.
+    owner.delay = 150;
+    const auto start = std::chrono::steady_clock::now();
+    {
+        SchedulerTestPass pass(scheduler, told);
+        EXPECT_TRUE(pass.FinishesInTime()) << "the wait ran its ten minutes";
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
+    EXPECT_EQ(owner.reads.size(), 1u);
+    EXPECT_TRUE(listener.reads.empty());
+    EXPECT_TRUE(IsReadable(paced.GetHandle()));
+
+    // Ten minutes off: a datagram to the other socket ends the wait, and only its listener hears.
+    owner.delay = 600000;
+    ASSERT_EQ(sender.SendTo(told.GetIpAddress(), &byte, 1), 1);
+    {
+        SchedulerTestPass pass(scheduler, told);
+        EXPECT_TRUE(pass.FinishesInTime());
+    }
+    EXPECT_EQ(listener.reads, std::vector<int>{told.GetHandle()});
+    EXPECT_EQ(owner.reads.size(), 1u);
+    scheduler.RemoveSocket(&told);
+    scheduler.RemoveSocket(&paced);
+}
 // A socket that read a run of datagrams at once holds the rest itself, where no system wait sees
 // them: the scheduler tells its listener at once instead of waiting (ten minutes, here).
 TEST_F(SocketSchedulerTest, DatagramsASocketHoldsNeedNoWait)

@@ -24,4 +24,10 @@ bool NetworkUpdatePacer::BeginTimedRun(LogContext* log, U32 nowMs, bool ownThrea
     mLastRunMs = nowMs;
     return true;
 }
+
+U32 NetworkUpdatePacer::GetDelayMs(U32 nowMs, bool ownThread, U32 minimumIntervalMs) const noexcept
+{
+    const U32 elapsed = nowMs - mLastRunMs;
+    return ownThread && mLastRunMs != 0 && elapsed < minimumIntervalMs ? minimumIntervalMs - elapsed : 0;
+}
 } // namespace nimbral::sonvel

@@ -19,6 +19,8 @@ public:
     bool BeginTimedRun(LogContext* log, U32 nowMs, bool ownThread, U32 minimumIntervalMs) noexcept;
     U32 GetRunCount() const noexcept { return mRunCount; }
     U32 GetLastRunMs() const noexcept { return mLastRunMs; }
+    // How long after `nowMs` the next run goes ahead: 0 when it would now, or without pacing.
+    U32 GetDelayMs(U32 nowMs, bool ownThread, U32 minimumIntervalMs) const noexcept;
 
 private:
     // 0 before the first run.

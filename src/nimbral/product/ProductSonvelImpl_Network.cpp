@@ -242,10 +242,16 @@ EResult ProductSonvelImpl_Network::OnUpdate(U32 flags) noexcept
     const S32 state = mPeerManager.GetInitState();
     if (state != Actor::STARTING && state != Actor::STARTED)
         return EResult::Ok;
-    if ((flags & 2) != 0 && mCore &&
-        !mPacer.BeginTimedRun(mCore, mClock.GetElapsedMilliseconds(),
-                              mCore->GetSettings().useNetworkThread != 0, mMinimumRunIntervalMs))
-        return EResult::Ok;
+    if ((flags & 2) != 0 && mCore)
+    {
+        const U32 now = mClock.GetElapsedMilliseconds();
+        const bool ownThread = mCore->GetSettings().useNetworkThread != 0;
+        const bool runs = mPacer.BeginTimedRun(mCore, now, ownThread, mMinimumRunIntervalMs);
+        // The network thread sleeps until the next run rather than wake for each datagram before it.
+        mPeerManager.SetReadDelay(mPacer.GetDelayMs(now, ownThread, mMinimumRunIntervalMs));
+        if (!runs)
+            return EResult::Ok;
+    }
     mBans.Update(flags);
     mPeerManager.ReceivePackets();
     mPeerManager.Update(flags);

@@ -1024,6 +1024,30 @@ TEST(NetworkUpdatePacerTest, WatchdogPacingAndHeartbeat)
     EXPECT_EQ(heartbeats, 2u);
 }
 
+// When the next timed run goes ahead: with its own thread, the minimum interval after the last run
+// less what has passed since (none before the first run, none once the interval is over, and
+// none across the clock's wrap once it is); driven from the caller's thread, at once.
+TEST(NetworkUpdatePacerTest, TheDelayIsWhatIsLeftOfTheInterval)
+{
+    NetworkUpdatePacer pacer;
+    EXPECT_EQ(pacer.GetDelayMs(5000, true, 30), 0u);
+    pacer.BeginTimedRun(nullptr, 5000, true, 30);
+    struct Case
+    {
+        U32 now;
+        bool ownThread;
+        U32 delay;
+    };
+    for (const Case& c : {Case{5000, true, 30}, Case{5001, true, 29}, Case{5029, true, 1},
+                          Case{5030, true, 0}, Case{9000, true, 0}, Case{5010, false, 0}})
+        EXPECT_EQ(pacer.GetDelayMs(c.now, c.ownThread, 30), c.delay) << c.now << " " << c.ownThread;
+    NetworkUpdatePacer wrapping;
+    wrapping.BeginTimedRun(nullptr, 0xFFFFFFF0u, true, 30);
+    EXPECT_EQ(wrapping.GetDelayMs(0xFFFFFFFAu, true, 30), 20u);
+    EXPECT_EQ(wrapping.GetDelayMs(0x00000005u, true, 30), 9u);
+    EXPECT_EQ(wrapping.GetDelayMs(0x0000000Eu, true, 30), 0u);
+}
+
 // The game's global controller starts and stops the real engine through the public functions, 20
 // times over one core with a network thread: each start is answered once after "Sonvel started",
 // a second init of the same engine fails, and nothing leaks (checked by the fixture).

@@ -10,20 +10,6 @@
 
 namespace nimbral::sonvel
 {
-namespace
-{
-// The main socket's readiness only cuts the network thread's wait short: the update reads.
-class MainSocketWake : public SocketListener
-{
-public:
-    EResult OnException(Socket&) noexcept override { return EResult::Ok; }
-    EResult OnRead(Socket&) noexcept override { return EResult::Ok; }
-    EResult OnWrite(Socket&) noexcept override { return EResult::Ok; }
-    bool TakesReadiness() const noexcept override { return false; }
-};
-MainSocketWake gMainSocketWake;
-} // namespace
-
 PeerManager_Network::PeerManager_Network(CoreImpl* core, const MillisecondClock* clock,
                                          LogContext* log) noexcept
     : mCore(core), mLog(log ? log : core),
@@ -185,7 +171,7 @@ EResult PeerManager_Network::OpenSocket() noexcept
         return opened;
     if (mScheduler && mSocketHolder->GetRealSocket())
     {
-        mScheduler->AddSocket(mSocketHolder->GetRealSocket(), &gMainSocketWake);
+        mScheduler->AddSocket(mSocketHolder->GetRealSocket(), &mMainSocketWake);
         mSocketRegistered = true;
     }
     return EResult::Ok;

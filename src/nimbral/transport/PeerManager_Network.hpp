@@ -10,6 +10,7 @@
 #include "nimbral/core/TimerActor.hpp"
 #include "nimbral/log/LogChannels.hpp"
 #include "nimbral/log/Logger.hpp"
+#include "nimbral/net/SocketScheduler.hpp"
 #include "nimbral/sonvel/descriptors/DefaultApplicationDescriptor.hpp"
 #include "nimbral/sonvel/engine/SEngineParamStartUp.hpp"
 #include "nimbral/cipher/PacketCipher.hpp"
@@ -104,6 +105,9 @@ public:
     void SetOwner(PeerManagerOwner* owner) noexcept { mOwner = owner; }
     void SetListener(PeerManagerListener* listener) noexcept { mListener = listener; }
     void SetSocketScheduler(SocketScheduler* scheduler) noexcept { mScheduler = scheduler; }
+    // How long until the next update that reads the main socket: its datagrams end no wait of the
+    // network thread before then.
+    void SetReadDelay(U32 milliseconds) noexcept { mMainSocketWake.mReadDelayMs = milliseconds; }
     // The NAT traversal that finds peers' addresses (none: the secure key manager resolves them).
     // It must outlive the manager's run.
     void SetNatTraversal(NatTraversal* traversal) noexcept { mPunch = traversal; }
@@ -406,6 +410,18 @@ private:
     TimerActor mTimers;
     PeerManagerOwner* mOwner = nullptr;
     SocketScheduler* mScheduler = nullptr;
+    // The main socket's readiness only ends the network thread's wait: the update reads.
+    class MainSocketWake final : public SocketListener
+    {
+    public:
+        EResult OnException(Socket&) noexcept override { return EResult::Ok; }
+        EResult OnRead(Socket&) noexcept override { return EResult::Ok; }
+        EResult OnWrite(Socket&) noexcept override { return EResult::Ok; }
+        bool TakesReadiness() const noexcept override { return false; }
+        U32 GetReadDelayMs() const noexcept override { return mReadDelayMs; }
+        U32 mReadDelayMs = 0;
+    };
+    MainSocketWake mMainSocketWake;
     ObjectFactory* mFactory = nullptr;
     Vorn::Vector<PeerDescriptor*> mAdmittedPeers;
     S32 mNetworkState = 0;
