@@ -174,9 +174,21 @@ std::uint32_t fAllowedProcessorCount() noexcept
     return count > 0 ? static_cast<std::uint32_t>(count) : 1;
 }
 
+namespace
+{
+// The calling thread's id, 0 until asked: asking the system is a trip to the kernel, and the
+// renderer asks for each state it binds. A forked child's one thread has an id of its own.
+thread_local std::uint32_t tOwnThreadId = 0;
+[[maybe_unused]] const int gForgetIdInChild = pthread_atfork(nullptr, nullptr, [] { tOwnThreadId = 0; });
+} // namespace
+
 std::uint32_t fCurrentThreadId() noexcept
 {
-    return static_cast<std::uint32_t>(gettid());
+    if (tOwnThreadId == 0)
+    {
+        tOwnThreadId = static_cast<std::uint32_t>(gettid());
+    }
+    return tOwnThreadId;
 }
 
 void fSetThreadName(const char* name) noexcept

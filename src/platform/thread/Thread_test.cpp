@@ -4,6 +4,8 @@
 
 #include <future>
 #include <pthread.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -67,5 +69,36 @@ TEST(Thread, BegunThreadRunsUnderItsName)
     ASSERT_NE(thread, nullptr);
     EXPECT_EQ(reported.get(), "WorkerThreadWit");
     fCloseThread(thread);
+}
+
+// Each thread has its own id, the system's, asked again from the same thread alike; a forked
+// child's thread has the child's own, not its parent's (the parent asked before the fork).
+TEST(Thread, TheCurrentThreadIdIsTheSystemsOwnForEachThreadAndChild)
+{
+    const std::uint32_t own = fCurrentThreadId();
+    EXPECT_EQ(own, static_cast<std::uint32_t>(::gettid()));
+    EXPECT_EQ(fCurrentThreadId(), own);
+    std::uint32_t other = 0;
+    std::uint32_t otherSystem = 0;
+    std::thread(
+        [&]
+        {
+            other = fCurrentThreadId();
+            otherSystem = static_cast<std::uint32_t>(::gettid());
+        })
+        .join();
+    EXPECT_EQ(other, otherSystem);
+    EXPECT_NE(other, own);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        ::_exit(fCurrentThreadId() == static_cast<std::uint32_t>(::gettid()) ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the child took its parent's id";
 }
 } // namespace Platform
