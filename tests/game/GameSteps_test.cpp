@@ -111,33 +111,38 @@ struct tLevel
 constexpr tEnd cTurretFight{true, false, 1};
 // The skirmish ends 20 s in; the bot's hero shoots the rifleman, or not yet, by then.
 constexpr tEnd cTimerWithAFight{false, true, 1};
-// Nobody shoots on the dev level: the last soldier whose arrival brings the goal box down is
-// found in the frame that reaches the box, and the level ends in its next update. A soldier's
-// walk keeps game time (its run cycle's pace, its turns toward its path's points, which a frame
-// takes as the 1/60 s frames it stands for would, and its start: it comes out at the end of the
-// frame its time falls in and walks that lateness in its first frame).
+// Nobody shoots on the dev level: the last soldier whose arrival brings the goal box down is found
+// in the frame that reaches the box (his path finds its end in the update after the step that
+// brought him there), and the level ends in its next update. A soldier's walk keeps game time (its
+// run cycle's pace, its turns toward its path's points, which a frame takes as the 1/60 s frames it
+// stands for would, and its start: it comes out at the end of the frame its time falls in and walks
+// that lateness in its first frame).
 constexpr tEnd cArrivals{false, false, 2};
 // The proving level as a person's: won once its jeeps are gone (found in a frame), which the
 // script's next tick reads.
 constexpr tEnd cJeepsGone{false, false, 2};
-// The air field's chain from the fly-in's end: the flight's end (its ticks counted from the frame
-// whose moves reached it), the player's taking the jet at tick 30, the turn as the jet would leave
-// the air space, the roll 120 ticks after the turn began and the win 90 after the roll. The jet
-// closes a share of its speed's difference each step, not each second: at 1/20 s it comes up to
-// cruise speed 0.1 s of flight later than at 1/60 s, two steps, and at 1/120 s 0.025 s sooner.
+// The air field's chain from the fly-in's start, the end of the first frame after the load screen
+// (the fly-in itself lasts 8.25 s of game time at every step), and from its end: the flight's end
+// (its ticks counted from the frame whose moves reached it), the player's taking the jet at tick
+// 30, the turn as the jet would leave the air space, the roll 120 ticks after the turn began and
+// the win 90 after the roll. The jet closes a share of its speed's difference each step, not each
+// second: at 1/20 s it comes up to cruise speed 0.1 s of flight later than at 1/60 s, two steps,
+// and at 1/120 s 0.025 s sooner.
 constexpr tEnd cFlight{false, false, 2};
-// The versus field's round machine goes a phase an update: its timed phases, the attacker's
-// purchases (counted from when the selection was due) and its attack's first launch (counted from
-// when the attack was due) keep their game times, and each next launch counts from when the last
-// unit of the one before was due, but each phase without a timer (the announcement's end, the
-// selection's end) lasts the update that leaves it: the attack begins 0.16 s later at 1/20 s than
-// at 1/120 s. What else lands on frames is the level's start (the first frame after the load
-// screen), the arrival that brings the box to 20 hit points, found in a frame, and the script's
-// tick that reads it: at 1/20 s the person's match ends 2.6 steps after the fast run's.
-constexpr tEnd cRounds{false, false, 3};
-// The rewind field's second launch, which writes the point the script rewinds to at once, comes
-// at the end of the frame its time falls in; the level loads again from the point there, and its
-// last 90 ticks count from that frame.
+// The versus field's round machine goes a phase an update, and each phase counts from when it
+// was due: its timed phases, the attacker's purchases (counted from when the selection was due),
+// the phases passed through in one update, its attack's first launch (counted from when the attack
+// was due) and the first announcement (from the step in which the level was already running); each
+// next launch counts from when the last unit of the one before was due. What lands on frames is the
+// level's start (the first frame after the load screen, whose script tick ends the empty fly-in),
+// the arrival that brings the box to 20 hit points (a soldier's path finds its end in the update
+// after the step that brought him there) and the script's tick that reads it: at 1/20 s the
+// person's match ends 1.7 steps after the fast run's.
+constexpr tEnd cRounds{false, false, 2};
+// The rewind field's second launch writes the point the script rewinds to as soon as a tick of
+// its sees it, at the end of the frame that ran the tick: the match's time before the reload is
+// the clock there. The level loads again from the point, and its last 90 ticks count from the
+// reloaded level's start, its end found in a frame.
 constexpr tEnd cRewind{false, false, 2};
 
 // The run ended as the fast run did: its outcome, score, medal, kills and goal box; where a fight

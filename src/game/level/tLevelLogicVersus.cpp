@@ -532,8 +532,9 @@ void tLevelLogic::fUpdateRounds(f32 dt)
     switch (round.mPhase)
     {
     case tVersusRoundState::cPhaseWaiting:
-        // The rounds' start is found in a frame: the first announcement counts from this update.
-        round.fDueAgo(0.0f);
+        // The rounds start as the level begins to run, which it did before this update's step (a
+        // fly-in ends in a frame's timed callbacks, after the level's act step): the first
+        // announcement counts from the start of the step.
         fAnnounceRound();
         break;
     case tVersusRoundState::cPhaseDefend:

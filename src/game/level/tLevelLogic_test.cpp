@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -1092,6 +1093,79 @@ TEST_F(LevelLogic, ATurnsPurchasesAndItsAttackCountFromWhenTheyWereDue)
     attack->fUpdate(0.1f);
     ASSERT_EQ(attack->fState(), tWaveList::cWaiting);
     EXPECT_NEAR(attack->fTimeRemaining(), 9.61f, 1e-3f);
+}
+
+// The level ran before the rounds' first update (the fly-in ended at a frame's end): the first
+// announcement counts from the start of that update's step, and every phase after it keeps its game
+// time from there at every frame step, uneven ones too. With t the game time since the level began
+// to run, the announcement ends at 5 s, so in the selection the timer reads 30 - (t - 5); the first
+// wave is bought for the attacker in the first update past 5 + 4.99 s, the fourth was due at
+// 5 + 4 x 4.99 = 24.96 s, and the attack's list, whose first launch comes 10 s after the attack was
+// due, has 34.96 - t left after its next update. Counted from the end of the first update, each
+// would be one step late.
+TEST_F(LevelLogic, TheRoundsCountFromWhenTheLevelBeganToRunAtEveryFrameStep)
+{
+    const struct
+    {
+        const char* mName;
+        std::vector<Ekr::f32> mSteps;
+    } cases[] = {{"1/20 s", {1.0f / 20.0f}},
+                 {"1/60 s", {1.0f / 60.0f}},
+                 {"1/120 s", {1.0f / 120.0f}},
+                 {"uneven", {1.0f / 120.0f, 1.0f / 15.0f, 1.0f / 60.0f, 0.043f, 1.0f / 60.0f, 0.061f}}};
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.mName);
+        mMode.mFlags = tGameMode::cVersus | tGameMode::cRoundBased;
+        tVersusPlayers players;
+        players.fInstall("Tanks");
+        tWaveDescPtr wave(new tWaveDesc(players.mList.fGetRawPtr(), 4));
+        wave->mGameDollarCost = 100;
+        wave->mUnits.resize(1);
+        players.mHost.mFirstPurchasableWave = [&](Ekr::u32) { return wave.fGetRawPtr(); };
+        mRandom = 0.25f;
+        tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
+        ASSERT_NE(level, nullptr);
+        level->fBeginPlay();
+        level->fOnPathCameraFinished(Ekr::tStringPtr("intro"));
+        tVersusRoundState& round = level->fPresentation().mRound;
+        ASSERT_EQ(round.mAttackingSide, 0);
+
+        double time = 0.0;
+        std::size_t update = 0;
+        double worst = 0.0;
+        double before = -1.0;
+        double boughtAt = -1.0;
+        while (round.mPhase != tVersusRoundState::cPhaseAttack && update < 100000)
+        {
+            const double last = time;
+            const Ekr::f32 step = test.mSteps[update++ % test.mSteps.size()];
+            time += static_cast<double>(step);
+            level->fUpdateRounds(step);
+            if (round.mPhase == tVersusRoundState::cPhaseWaveSelect)
+            {
+                worst = std::max(worst, std::fabs(static_cast<double>(round.mPhaseTimer) - (35.0 - time)));
+            }
+            if (boughtAt < 0.0 && level->fPurchasedWaveCount(0) > 0)
+            {
+                before = last;
+                boughtAt = time;
+            }
+        }
+        EXPECT_LT(worst, 1e-3) << "the selection's timer against 30 - (t - 5)";
+        EXPECT_LE(before, 5.0 + 4.99) << "the first wave bought at " << boughtAt;
+        EXPECT_GT(boughtAt, 5.0 + 4.99);
+        ASSERT_EQ(round.mPhase, tVersusRoundState::cPhaseAttack);
+        EXPECT_EQ(level->fPurchasedWaveCount(0), 4);
+        tWaveList* attack = level->mVersusWaveManager->fList(0);
+        ASSERT_NE(attack, nullptr);
+        const Ekr::f32 next = test.mSteps[update % test.mSteps.size()];
+        attack->fUpdate(next);
+        ASSERT_EQ(attack->fState(), tWaveList::cWaiting);
+        EXPECT_NEAR(attack->fTimeRemaining(), 34.96 - (time + static_cast<double>(next)), 1e-3);
+        fRun("level <- null;");
+        mSceneGraph->fRootEntity().fClearChildren();
+    }
 }
 
 // The rounds on one machine with the three players: team 0 (players 0 and 2) attacks first and
