@@ -112,6 +112,7 @@ struct tGameNetworkAppSide::tReplay
     Ekr::u32 mRefusalsSent = 0;
     Ekr::u32 mToldCarriedOut = 0;
     Ekr::u32 mToldRefused = 0;
+    Ekr::u32 mToldUses = 0;
 };
 
 void tGameNetworkAppSide::fOnSeatRootGiven(tPlayer& player, tPlayerActionNode& root)
@@ -219,13 +220,16 @@ void tGameNetworkAppSide::fOnReceivedCarriedOut()
     {
         const tPlayer* const owner = replay->mHandler.fPlayer();
         const Ekr::u32 carriedOut = replay->mRoot->fBuildActions().fCarriedOutCount();
+        const Ekr::u32 uses = owner != nullptr ? owner->fActionUsesSettled() : 0;
         if (owner != nullptr && owner->fActionNode() == replay->mRoot.fGetRawPtr() &&
             !replay->mRoot->fIsLocal() &&
-            (carriedOut != replay->mToldCarriedOut || replay->mRefusalsSent != replay->mToldRefused))
+            (carriedOut != replay->mToldCarriedOut || replay->mRefusalsSent != replay->mToldRefused ||
+             uses != replay->mToldUses))
         {
-            network->fSendBuildAnswers(owner->fNetId(), carriedOut, replay->mRefusalsSent);
+            network->fSendBuildAnswers(owner->fNetId(), carriedOut, replay->mRefusalsSent, uses);
             replay->mToldCarriedOut = carriedOut;
             replay->mToldRefused = replay->mRefusalsSent;
+            replay->mToldUses = uses;
         }
     }
 }
@@ -249,11 +253,12 @@ tPlayer* fOwnNetPlayer(Ekr::s32 playerNetId)
 }
 } // namespace
 
-void tGameNetworkAppSide::fOnBuildActionsAnswered(Ekr::s32 playerNetId, Ekr::u32 carriedOut, Ekr::u32 refused)
+void tGameNetworkAppSide::fOnBuildActionsAnswered(Ekr::s32 playerNetId, Ekr::u32 carriedOut, Ekr::u32 refused,
+                                                  Ekr::u32 usesSettled)
 {
     if (tPlayer* const player = fOwnNetPlayer(playerNetId))
     {
-        player->fActionNode()->fBuildActions().fTakeAnswers(carriedOut, refused);
+        player->fActionNode()->fBuildActions().fTakeAnswers(carriedOut, refused, usesSettled);
     }
 }
 

@@ -306,7 +306,7 @@ public:
     void fSendBuildRefusal(Ekr::s32 playerNetId, Ekr::u32 type, Ekr::s32 x, Ekr::s32 z);
     // And how far it has answered him (tBuildAnswersMessage). Both go while the host holds its
     // match's end for the other machines' last records too (fTakeRecordsAfterTheEnd).
-    void fSendBuildAnswers(Ekr::s32 playerNetId, Ekr::u32 carriedOut, Ekr::u32 refused);
+    void fSendBuildAnswers(Ekr::s32 playerNetId, Ekr::u32 carriedOut, Ekr::u32 refused, Ekr::u32 usesSettled);
     template <typename tMessage>
     Ekr::u32 fSendMessageToSession(tMessage& message, Ekr::u32 selector)
     {
@@ -884,8 +884,9 @@ public:
     // before it left is carried out here and before its seats and the objects of its players
     // go (a host holding its end sums the match up with them still there); empty for none.
     void fOnMachineLeaving(std::function<void(Ekr::s32 machine)> hook) { mMachineLeaving = std::move(hook); }
-    // The match's host has answered every build record this machine's players queued (carried
-    // out there, or refused with the refusal heard here); true on the host and outside a match.
+    // The match's host has answered every build record and every use of the action bar this
+    // machine's players sent (carried out or settled there, each refusal heard here); true on the
+    // host and outside a match.
     bool fOwnRecordsAnswered() const noexcept;
     // How many times the replicated state went out (a send of every root's queued records).
     Ekr::u32 fSendTicks() const noexcept { return mSendTicks; }

@@ -325,7 +325,7 @@ TEST(tOZMNetworkSessions, TheHostAnswersBuildsWhileItTakesRecordsAfterItsEnd)
         f[0].fSetState(c.mHostState);
         f[0].fTakeRecordsAfterTheEnd(c.mTakesRecords);
         f[0].fSendBuildRefusal(200000, 3, 4, 9);
-        f[0].fSendBuildAnswers(200000, 2, 1);
+        f[0].fSendBuildAnswers(200000, 2, 1, 0);
         f.hub.fSettle();
         heard += c.mHeard ? 1u : 0u;
         EXPECT_EQ(f[1].fAppSide().mBuildRefusals, heard);
@@ -1378,7 +1378,7 @@ TEST(tOZMNetworkSessions, AMachineEndingItsProgramLeavesOnceTheHostAnsweredItsLa
         {
             if (mAnswers && mHost != nullptr && mCopy != nullptr)
             {
-                mHost->fSendBuildAnswers(cOwnerNetId, mCopy->fBuildActions().fCarriedOutCount(), 0);
+                mHost->fSendBuildAnswers(cOwnerNetId, mCopy->fBuildActions().fCarriedOutCount(), 0, 0);
             }
         }
         bool mAnswers = true;
@@ -1387,11 +1387,12 @@ TEST(tOZMNetworkSessions, AMachineEndingItsProgramLeavesOnceTheHostAnsweredItsLa
     };
     struct tMemberSide final : tNetworkAppSide
     {
-        void fOnBuildActionsAnswered(Ekr::s32 playerNetId, Ekr::u32 carriedOut, Ekr::u32 refused) override
+        void fOnBuildActionsAnswered(Ekr::s32 playerNetId, Ekr::u32 carriedOut, Ekr::u32 refused,
+                                     Ekr::u32 usesSettled) override
         {
             if (playerNetId == cOwnerNetId && mOwner != nullptr)
             {
-                mOwner->fBuildActions().fTakeAnswers(carriedOut, refused);
+                mOwner->fBuildActions().fTakeAnswers(carriedOut, refused, usesSettled);
             }
         }
         tPlayerActionNode* mOwner = nullptr;
