@@ -108,8 +108,10 @@ struct tGameNetworkAppSide::tReplay
 {
     tPlayerActionNodePtr mRoot;
     TurretBuildActions::tReplayHandler mHandler;
-    // On the host, for a client's player: the refusals sent him, and the answer he was told last.
+    // On the host, for a client's player: the refusals sent him, the uses of his bar settled
+    // before this root was his (his seat's count runs on), and the answer he was told last.
     Ekr::u32 mRefusalsSent = 0;
+    Ekr::u32 mUsesBefore = 0;
     Ekr::u32 mToldCarriedOut = 0;
     Ekr::u32 mToldRefused = 0;
     Ekr::u32 mToldUses = 0;
@@ -136,6 +138,7 @@ void tGameNetworkAppSide::fOnSeatRootGiven(tPlayer& player, tPlayerActionNode& r
     const bool checked = network != nullptr && network->fIsGameSessionHost() && !root.fIsLocal();
     const std::shared_ptr<tReplay> replay(
         new tReplay{tPlayerActionNodePtr(&root), TurretBuildActions::fReplayHandler(player, checked)});
+    replay->mUsesBefore = player.fActionUsesSettled();
     if (checked)
     {
         // The player's machine hears of each refusal, so that it takes back what it made.
@@ -220,7 +223,7 @@ void tGameNetworkAppSide::fOnReceivedCarriedOut()
     {
         const tPlayer* const owner = replay->mHandler.fPlayer();
         const Ekr::u32 carriedOut = replay->mRoot->fBuildActions().fCarriedOutCount();
-        const Ekr::u32 uses = owner != nullptr ? owner->fActionUsesSettled() : 0;
+        const Ekr::u32 uses = owner != nullptr ? owner->fActionUsesSettled() - replay->mUsesBefore : 0;
         if (owner != nullptr && owner->fActionNode() == replay->mRoot.fGetRawPtr() &&
             !replay->mRoot->fIsLocal() &&
             (carriedOut != replay->mToldCarriedOut || replay->mRefusalsSent != replay->mToldRefused ||
