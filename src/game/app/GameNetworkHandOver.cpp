@@ -108,10 +108,13 @@ struct tGameNetworkAppSide::tReplay
 {
     tPlayerActionNodePtr mRoot;
     TurretBuildActions::tReplayHandler mHandler;
-    // On the host, for a client's player: the refusals sent him, and the answer he was told last.
+    // On the host, for a client's player: the refusals sent him, the uses of his bar settled
+    // before this root was his (his seat's count runs on), and the answer he was told last.
     Ekr::u32 mRefusalsSent = 0;
+    Ekr::u32 mUsesBefore = 0;
     Ekr::u32 mToldCarriedOut = 0;
     Ekr::u32 mToldRefused = 0;
+    Ekr::u32 mToldUses = 0;
 };
 
 void tGameNetworkAppSide::fOnSeatRootGiven(tPlayer& player, tPlayerActionNode& root)
@@ -135,6 +138,7 @@ void tGameNetworkAppSide::fOnSeatRootGiven(tPlayer& player, tPlayerActionNode& r
     const bool checked = network != nullptr && network->fIsGameSessionHost() && !root.fIsLocal();
     const std::shared_ptr<tReplay> replay(
         new tReplay{tPlayerActionNodePtr(&root), TurretBuildActions::fReplayHandler(player, checked)});
+    replay->mUsesBefore = player.fActionUsesSettled();
     if (checked)
     {
         // The player's machine hears of each refusal, so that it takes back what it made.
@@ -219,13 +223,16 @@ void tGameNetworkAppSide::fOnReceivedCarriedOut()
     {
         const tPlayer* const owner = replay->mHandler.fPlayer();
         const Ekr::u32 carriedOut = replay->mRoot->fBuildActions().fCarriedOutCount();
+        const Ekr::u32 uses = owner != nullptr ? owner->fActionUsesSettled() - replay->mUsesBefore : 0;
         if (owner != nullptr && owner->fActionNode() == replay->mRoot.fGetRawPtr() &&
             !replay->mRoot->fIsLocal() &&
-            (carriedOut != replay->mToldCarriedOut || replay->mRefusalsSent != replay->mToldRefused))
+            (carriedOut != replay->mToldCarriedOut || replay->mRefusalsSent != replay->mToldRefused ||
+             uses != replay->mToldUses))
         {
-            network->fSendBuildAnswers(owner->fNetId(), carriedOut, replay->mRefusalsSent);
+            network->fSendBuildAnswers(owner->fNetId(), carriedOut, replay->mRefusalsSent, uses);
             replay->mToldCarriedOut = carriedOut;
             replay->mToldRefused = replay->mRefusalsSent;
+            replay->mToldUses = uses;
         }
     }
 }
@@ -249,11 +256,12 @@ tPlayer* fOwnNetPlayer(Ekr::s32 playerNetId)
 }
 } // namespace
 
-void tGameNetworkAppSide::fOnBuildActionsAnswered(Ekr::s32 playerNetId, Ekr::u32 carriedOut, Ekr::u32 refused)
+void tGameNetworkAppSide::fOnBuildActionsAnswered(Ekr::s32 playerNetId, Ekr::u32 carriedOut, Ekr::u32 refused,
+                                                  Ekr::u32 usesSettled)
 {
     if (tPlayer* const player = fOwnNetPlayer(playerNetId))
     {
-        player->fActionNode()->fBuildActions().fTakeAnswers(carriedOut, refused);
+        player->fActionNode()->fBuildActions().fTakeAnswers(carriedOut, refused, usesSettled);
     }
 }
 

@@ -46,10 +46,12 @@ public:
     void fLoadLevel(const tMatchLevelLoad& load) override;
     // This machine's own player takes back what the host refused (TurretBuildActions::fTakeBack).
     void fOnBuildActionRefused(Ekr::s32 playerNetId, Ekr::u32 type, Ekr::s32 x, Ekr::s32 z) override;
-    // The host tells each client's player how far it has answered his build actions, after each
-    // tick that carried some out or refused one; his machine keeps the answer.
+    // The host tells each client's player how far it has answered his build actions and the
+    // uses of his action bar, after each tick that carried some out, settled one or refused one;
+    // his machine keeps the answer.
     void fOnReceivedCarriedOut() override;
-    void fOnBuildActionsAnswered(Ekr::s32 playerNetId, Ekr::u32 carriedOut, Ekr::u32 refused) override;
+    void fOnBuildActionsAnswered(Ekr::s32 playerNetId, Ekr::u32 carriedOut, Ekr::u32 refused,
+                                 Ekr::u32 usesSettled) override;
     // The game root's tables, scripts, levels and packages, read once.
     tDataDigest fDataDigest() override;
 

@@ -528,9 +528,9 @@ struct tFollowingClient
 };
 
 // A machine that follows the owner's match end ends its own match only once the owner has
-// answered every build its player sent (so that what the owner refused is taken back before the
-// results), however far its level has caught up; a quit ends it at once, and an owner that never
-// answers holds it at most the catch-up limit.
+// answered every build and every use of the action bar its player sent (so that what the owner
+// refused is taken back before the results), however far its level has caught up; a quit ends
+// it at once, and an owner that never answers holds it at most the catch-up limit.
 TEST_F(LevelLogic, AFollowedEndWaitsForTheOwnersAnswerToThisMachinesBuilds)
 {
     for (const bool answers : {true, false})
@@ -545,6 +545,7 @@ TEST_F(LevelLogic, AFollowedEndWaitsForTheOwnersAnswerToThisMachinesBuilds)
         tNetBuildActionSync& builds = client.mNode->fBuildActions();
         builds.fPlaceTurret({4, 9}, Ekr::Math::tMat3f::cIdentity, 0);
         builds.fUpgradeTurret({4, 9}, 0, 60);
+        builds.fNoteUseSent();
 
         // The tally is reached here already: only the answers hold the end.
         level->fFollowMatchEnd(false, true, tMatchEndTally{});
@@ -552,10 +553,13 @@ TEST_F(LevelLogic, AFollowedEndWaitsForTheOwnersAnswerToThisMachinesBuilds)
         EXPECT_TRUE(ends.empty());
         if (answers)
         {
-            builds.fTakeAnswers(2, 1);
+            builds.fTakeAnswers(2, 1, 0);
             level->fActST(0.1f);
             EXPECT_TRUE(ends.empty()) << "the refusal has not come";
             builds.fNoteRefusalHeard();
+            level->fActST(0.1f);
+            EXPECT_TRUE(ends.empty()) << "the use of the bar waits for its check there";
+            builds.fTakeAnswers(2, 1, 1);
             level->fActST(0.1f);
             EXPECT_EQ(ends.size(), 1u);
             continue;

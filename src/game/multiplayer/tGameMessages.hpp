@@ -452,9 +452,10 @@ struct tBuildRefusedMessage
 };
 
 // How far the match's host has answered a machine's player (his network id): the records of
-// his build actions it has carried out, and the refusals it has sent him (tBuildRefusedMessage),
-// each counted from the match's start. His machine ends its match once both have reached what
-// it sent and heard, so that it has taken back all the host refused before the end.
+// his build actions it has carried out, the refusals it has sent him (tBuildRefusedMessage), and
+// the uses of his action bar it has settled (made or refused), each counted from the match's
+// start. His machine ends its match once all three have reached what it sent and heard, so that
+// it has taken back all the host refused before the end.
 struct tBuildAnswersMessage
 {
     static constexpr Ekr::u32 cType = cMsgBuildAnswers;
@@ -464,10 +465,12 @@ struct tBuildAnswersMessage
         archive.fS32(mPlayerNetId);
         archive.fU32(mCarriedOut);
         archive.fU32(mRefused);
+        archive.fU32(mUsesSettled);
     }
     Ekr::s32 mPlayerNetId = -1;
     Ekr::u32 mCarriedOut = 0;
     Ekr::u32 mRefused = 0;
+    Ekr::u32 mUsesSettled = 0;
 };
 
 // The message's type, or `cMsgNone` when the block cannot hold one.

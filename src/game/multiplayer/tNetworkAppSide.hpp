@@ -115,10 +115,10 @@ public:
     {
         ++mBuildRefusals;
     }
-    // The match's host has carried out that many records of the player's build actions and
-    // sent him that many refusals; counted here.
+    // The match's host has carried out that many records of the player's build actions, sent
+    // him that many refusals and settled that many uses of his action bar; counted here.
     virtual void fOnBuildActionsAnswered(Ekr::s32 /*playerNetId*/, Ekr::u32 /*carriedOut*/,
-                                         Ekr::u32 /*refused*/)
+                                         Ekr::u32 /*refused*/, Ekr::u32 /*usesSettled*/)
     {
         ++mBuildAnswers;
     }

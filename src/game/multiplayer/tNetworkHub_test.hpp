@@ -10,6 +10,8 @@
 #include "game/multiplayer/tNimbralMessage.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
 #include "game/multiplayer/tPeerChannelController.hpp"
+#include "nimbral/controllers/ResultRelayer.hpp"
+#include "nimbral/events/Event.hpp"
 
 #include <deque>
 #include <functional>
@@ -20,13 +22,23 @@
 
 namespace Gav
 {
-// A clock that only moves when the manager sleeps or the test says so.
+// A clock that only moves when the manager sleeps or the test says so. While a manager waits
+// in a loop of its own, what its sleep lets happen elsewhere (the hub's deliveries, the other
+// machines' frames) is the test's `mOnSleep`.
 class tTestNetworkClock final : public tNetworkClock
 {
 public:
     Vorn::U32 GetElapsedMilliseconds() const noexcept override { return mNow; }
-    void fSleepMs(Ekr::u32 milliseconds) noexcept override { mNow += milliseconds; }
+    void fSleepMs(Ekr::u32 milliseconds) noexcept override
+    {
+        mNow += milliseconds;
+        if (mOnSleep)
+        {
+            mOnSleep();
+        }
+    }
     Ekr::u32 mNow = 1000;
+    std::function<void()> mOnSleep;
 };
 
 class tNetworkHub
@@ -110,6 +122,9 @@ public:
     // A packet for which this says so is lost on the way (never delivered nor logged).
     std::function<bool(const tPacket&)> mDrop;
     Ekr::u32 mDropped = 0;
+    // Master-object broadcasts are confirmed as they are taken, as the library confirms one
+    // once the other machines' libraries hold it: their managers hear it at a later pump.
+    bool mConfirmObjectSends = false;
     // {sender, receiver}: the receiver has not found the sender's master object yet. As with the
     // library, the sender's object packets to it are taken and lost.
     std::set<std::pair<Ekr::s32, Ekr::s32>> mUnfound;
@@ -139,7 +154,7 @@ private:
             return nimbral::EResult::OkAsync;
         }
         nimbral::EResult fSendMasterBroadcast(const tNimbralMessage& message,
-                                              nimbral::ResultRelayer&) noexcept override
+                                              nimbral::ResultRelayer& relayer) noexcept override
         {
             if (mHub.fRefuseObjectSend())
             {
@@ -152,6 +167,7 @@ private:
                     mHub.fPost(mId, other->mId, -1, true, message);
                 }
             }
+            mHub.fConfirm(relayer);
             return nimbral::EResult::OkAsync;
         }
         nimbral::EResult fSendMasterUnicast(const tNimbralMessage& message, nimbral::ResultRelayer&,
@@ -176,6 +192,14 @@ private:
         Ekr::s32 mId;
     };
 
+    void fConfirm(nimbral::ResultRelayer& relayer) const noexcept
+    {
+        if (mConfirmObjectSends)
+        {
+            nimbral::ResultEvent confirmed(nimbral::EResult::Ok, nimbral::MakeCookie(0, 0));
+            relayer.OnEvent(confirmed);
+        }
+    }
     bool fRefuseObjectSend() noexcept
     {
         if (mObjectRefusals == 0)

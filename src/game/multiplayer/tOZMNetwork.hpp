@@ -306,7 +306,7 @@ public:
     void fSendBuildRefusal(Ekr::s32 playerNetId, Ekr::u32 type, Ekr::s32 x, Ekr::s32 z);
     // And how far it has answered him (tBuildAnswersMessage). Both go while the host holds its
     // match's end for the other machines' last records too (fTakeRecordsAfterTheEnd).
-    void fSendBuildAnswers(Ekr::s32 playerNetId, Ekr::u32 carriedOut, Ekr::u32 refused);
+    void fSendBuildAnswers(Ekr::s32 playerNetId, Ekr::u32 carriedOut, Ekr::u32 refused, Ekr::u32 usesSettled);
     template <typename tMessage>
     Ekr::u32 fSendMessageToSession(tMessage& message, Ekr::u32 selector)
     {
@@ -870,7 +870,10 @@ public:
     // The program ends in a match: what this machine's roots hold goes out in a last send, and
     // the manager waits up to `limitMs` for the other machines to confirm everything it sent
     // (its stop would lose what the library had not delivered yet), saying how it went in one
-    // line. True when all of it was confirmed, or outside a set-up match.
+    // line. A machine in a match it does not host then waits, within what is left of the limit,
+    // for the host's answers to its players' records (fOwnRecordsAnswered), sending meanwhile as
+    // in the match; a warning line when they did not all come. True when all of it was
+    // confirmed and answered, or outside a set-up match.
     bool fSendLastRecords(Ekr::u32 limitMs);
     static constexpr Ekr::u32 cLastRecordsLimitMs = 3000;
     // The program ends (its process may end at once after): the match's last records go
@@ -881,6 +884,10 @@ public:
     // before it left is carried out here and before its seats and the objects of its players
     // go (a host holding its end sums the match up with them still there); empty for none.
     void fOnMachineLeaving(std::function<void(Ekr::s32 machine)> hook) { mMachineLeaving = std::move(hook); }
+    // The match's host has answered every build record and every use of the action bar this
+    // machine's players sent (carried out or settled there, each refusal heard here); true on the
+    // host and outside a match.
+    bool fOwnRecordsAnswered() const noexcept;
     // How many times the replicated state went out (a send of every root's queued records).
     Ekr::u32 fSendTicks() const noexcept { return mSendTicks; }
     nimbral::GlobalController* fGlobalController() const noexcept { return mGlobal.get(); }

@@ -423,11 +423,37 @@ bool tOZMNetwork::fSendLastRecords(Ekr::u32 limitMs)
     // would never leave this machine: the others would not hear of them before its leave.
     fSendTick();
     const Ekr::u32 serial = fNextSendSerial();
+    const Ekr::u32 start = mClock->GetElapsedMilliseconds();
     const bool confirmed = fUpdateWhile([&] { return fSendsUnconfirmedBefore(serial); }, limitMs);
     Ekr::fLogRaw(Ekr::LOG_GROUP_NONE, "The match's last replicated state went out as the program ends: %s\n",
                  confirmed ? "the other machines confirmed what this machine sent"
                            : "not all of what this machine sent was confirmed in time");
-    return confirmed;
+    // The library's confirmation says that the host's library holds the records, not that its
+    // game has read them: it can hand the host this machine's leave first and the last packets
+    // after it, when the machine's streams are gone there. So the leave waits, within what is
+    // left of the limit, until the host has answered every record (carried out or refused), and
+    // the sends go on meanwhile (a packet the library refused goes again).
+    Ekr::u32 lastSend = start;
+    const auto unanswered = [&]
+    {
+        const Ekr::u32 now = mClock->GetElapsedMilliseconds();
+        const Ekr::f32 fps = gNetworkSendMsgFPS.mValue > 0 ? gNetworkSendMsgFPS.mValue : 1.0f;
+        if (static_cast<Ekr::f32>(now - lastSend) >= 1000.0f / fps)
+        {
+            lastSend = now;
+            fSendTick();
+        }
+        return !fOwnRecordsAnswered();
+    };
+    const Ekr::u32 spent = mClock->GetElapsedMilliseconds() - start;
+    const bool answered = fUpdateWhile(unanswered, limitMs > spent ? limitMs - spent : 0);
+    if (!answered)
+    {
+        Ekr::fLogRaw(
+            Ekr::LOG_GROUP_NONE,
+            "Warning: the match's host did not answer all of this machine's builds before it left\n");
+    }
+    return confirmed && answered;
 }
 
 bool tOZMNetwork::fLeaveAtProgramEnd()

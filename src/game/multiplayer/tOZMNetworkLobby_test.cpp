@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -213,9 +214,10 @@ TEST(tOZMNetworkSessions, TheChatterNameIsSixteenHexDigits)
 
 // Four started managers on a hub: machine i holds slot i of the game lobby (session 7, the
 // party turned into the game lobby), machine 0 hosting it; an online ranked lobby.
+// Each machine may have an application side of the test's (the managers' own without).
 struct tFourMachines
 {
-    tFourMachines()
+    explicit tFourMachines(std::array<tNetworkAppSide*, 4> sides = {})
     {
         gNextRandom = 0.25f;
         settings.mCore = scope.core;
@@ -224,6 +226,7 @@ struct tFourMachines
         settings.mAppModeByte = &fModeByte;
         for (Ekr::s32 m = 0; m < 4; ++m)
         {
+            settings.mAppSide = sides[static_cast<Ekr::u32>(m)];
             networks.push_back(std::make_unique<tOZMNetwork>(settings));
             users.emplace_back(new Ekr::tUser(false));
             tOZMNetwork& n = *networks.back();
@@ -322,7 +325,7 @@ TEST(tOZMNetworkSessions, TheHostAnswersBuildsWhileItTakesRecordsAfterItsEnd)
         f[0].fSetState(c.mHostState);
         f[0].fTakeRecordsAfterTheEnd(c.mTakesRecords);
         f[0].fSendBuildRefusal(200000, 3, 4, 9);
-        f[0].fSendBuildAnswers(200000, 2, 1);
+        f[0].fSendBuildAnswers(200000, 2, 1, 0);
         f.hub.fSettle();
         heard += c.mHeard ? 1u : 0u;
         EXPECT_EQ(f[1].fAppSide().mBuildRefusals, heard);
@@ -1191,45 +1194,54 @@ TEST(tOZMNetworkSessions, APeerLostInAMatchIsReportedWithTheTeamLeft)
     EXPECT_EQ(host.fAppSide().mTeamWins, (std::vector<Ekr::s32>{0}));
     gModeByte = 0;
 }
-// What a machine sends last and its leave can reach the host in one frame (a slow frame there
-// takes both): its packet waits on its root until the streams' tick, which comes after the
-// leave. The leave first carries out what came: the placement and the upgrade of a turret that
-// stands are replayed, before the machine's objects go; the upgrade of the placed turret, which
-// has not joined yet, and the hero delivery (a hero for a seat that goes) are refused, each
-// with its line. A packet of the machine after its leave is dropped with a line.
-TEST(tOZMNetworkSessions, WhatALeavingMachineSentInTheFrameOfItsLeaveIsCarriedOutFirst)
+// Machine 1 of four leaves the host's match (machine 0, set up there): its own player root, the
+// host's copy of it with a replay of its build actions and a player of its own, and what the
+// host had replayed when the machine's objects went there. A placement at `placed` leaves its
+// turret joining; a turret stands at `standing`.
+struct tLeavingMachine
 {
-    tNetActionRecord::fRegisterClasses();
-    tFourMachines f;
-    for (Ekr::u32 m = 0; m < 4; ++m)
+    explicit tLeavingMachine(std::array<tNetworkAppSide*, 4> sides = {}) : f(sides)
     {
-        f[m].fAttachSlotPlayers(f[m].fGameLobby());
-        f[m].fCreateCommandStreams(5);
-        f[m].fOnMasterObjectSeen(1, 9);
-        f[m].fSetState(tOZMNetwork::cStateInGame);
+        tNetActionRecord::fRegisterClasses();
+        for (Ekr::u32 m = 0; m < 4; ++m)
+        {
+            f[m].fAttachSlotPlayers(f[m].fGameLobby());
+            f[m].fCreateCommandStreams(5);
+            f[m].fOnMasterObjectSeen(1, 9);
+            f[m].fSetState(tOZMNetwork::cStateInGame);
+        }
+        // The host's match is set up (it hears its own set-up).
+        fHearSetUp(0);
+        owner = tOZMNetwork::fPlayerRoot(f[1].fHostList(), f[1].fHostList().mRoots[0]->fSyncId());
+        const tOZMNetwork::tStreamList* copyList = nullptr;
+        for (const tOZMNetwork::tStreamList& list : host.fPeerLists())
+        {
+            copyList = list.mMachineId == 1 ? &list : copyList;
+        }
+        if (owner == nullptr || copyList == nullptr)
+        {
+            ADD_FAILURE() << "no root of machine 1";
+            return;
+        }
+        copy = tOZMNetwork::fPlayerRoot(*copyList, copyList->mRoots[0]->fSyncId());
+        copy->fBuildActions().fSetReplayHandler(&handler);
+        copy->fSetPlayerLink(&player);
+        copy->fAddChild(new tWatch(false, copy->fTakeNextChildId(),
+                                   [this]
+                                   {
+                                       replayedBeforeTheObjectsWent = replayed;
+                                       gone = true;
+                                   }));
     }
-    tOZMNetwork& host = f[0];
-    // The host's match is set up (it hears its own set-up).
+    // Machine m hears the host's set-up of the match.
+    void fHearSetUp(Ekr::u32 m)
     {
         tMatchSetUpMessage setUp;
         const tNimbralMessage message(fWriteMessage(setUp));
-        host.fOnPeerChannelMessage(&message, 7, 0);
-        ASSERT_TRUE(host.fMatchSetUp());
+        f[m].fOnPeerChannelMessage(&message, 7, 0);
+        EXPECT_TRUE(f[m].fMatchSetUp()) << m;
     }
-    tPlayerActionNode& owner =
-        *tOZMNetwork::fPlayerRoot(f[1].fHostList(), f[1].fHostList().mRoots[0]->fSyncId());
-    const tOZMNetwork::tStreamList* copyList = nullptr;
-    for (const tOZMNetwork::tStreamList& list : host.fPeerLists())
-    {
-        copyList = list.mMachineId == 1 ? &list : copyList;
-    }
-    ASSERT_NE(copyList, nullptr);
-    tPlayerActionNode& copy = *tOZMNetwork::fPlayerRoot(*copyList, copyList->mRoots[0]->fSyncId());
 
-    // The host's replay of the machine's build actions, and its player.
-    const tPositionKey placed{12, -4};
-    const tPositionKey standing{30, 8};
-    std::vector<std::string> replayed;
     struct tHandler final : tNetBuildActionSync::tHandler
     {
         std::vector<std::string>& mReplayed;
@@ -1249,8 +1261,7 @@ TEST(tOZMNetworkSessions, WhatALeavingMachineSentInTheFrameOfItsLeaveIsCarriedOu
             return true;
         }
         bool fTurretJoining(const tPositionKey& site) const override { return site == mJoining; }
-    } handler(replayed, placed);
-    copy.fBuildActions().fSetReplayHandler(&handler);
+    };
     struct tPlayer final : tPlayerActionNode::tPlayerLink
     {
         std::vector<tPlayerActionNode::tWaveListProgress> fWaveListProgress() const override { return {}; }
@@ -1258,8 +1269,7 @@ TEST(tOZMNetworkSessions, WhatALeavingMachineSentInTheFrameOfItsLeaveIsCarriedOu
         void fResetWaveLists() override {}
         void fSpawnHeroUnit() override { ++mHeroes; }
         Ekr::u32 mHeroes = 0;
-    } player;
-    copy.fSetPlayerLink(&player);
+    };
     // What the machine's objects saw of the replays when they went.
     struct tWatch final : tNetSyncComponent
     {
@@ -1270,14 +1280,39 @@ TEST(tOZMNetworkSessions, WhatALeavingMachineSentInTheFrameOfItsLeaveIsCarriedOu
         void fDeleteOwnedObjects() override { mOnDelete(); }
         std::function<void()> mOnDelete;
     };
+
+    tFourMachines f;
+    tOZMNetwork& host = f[0];
+    tPlayerActionNode* owner = nullptr;
+    tPlayerActionNode* copy = nullptr;
+    const tPositionKey placed{12, -4};
+    const tPositionKey standing{30, 8};
+    std::vector<std::string> replayed;
+    tHandler handler{replayed, placed};
+    tPlayer player;
     std::vector<std::string> replayedBeforeTheObjectsWent;
     bool gone = false;
-    copy.fAddChild(new tWatch(false, copy.fTakeNextChildId(),
-                              [&]
-                              {
-                                  replayedBeforeTheObjectsWent = replayed;
-                                  gone = true;
-                              }));
+};
+
+// What a machine sends last and its leave can reach the host in one frame (a slow frame there
+// takes both): its packet waits on its root until the streams' tick, which comes after the
+// leave. The leave first carries out what came: the placement and the upgrade of a turret that
+// stands are replayed, before the machine's objects go; the upgrade of the placed turret, which
+// has not joined yet, and the hero delivery (a hero for a seat that goes) are refused, each
+// with its line. A packet of the machine after its leave is dropped with a line.
+TEST(tOZMNetworkSessions, WhatALeavingMachineSentInTheFrameOfItsLeaveIsCarriedOutFirst)
+{
+    tLeavingMachine m;
+    ASSERT_NE(m.copy, nullptr);
+    tFourMachines& f = m.f;
+    tOZMNetwork& host = m.host;
+    tPlayerActionNode& owner = *m.owner;
+    const tPositionKey placed = m.placed;
+    const tPositionKey standing = m.standing;
+    const std::vector<std::string>& replayed = m.replayed;
+    const std::vector<std::string>& replayedBeforeTheObjectsWent = m.replayedBeforeTheObjectsWent;
+    const bool& gone = m.gone;
+    const tLeavingMachine::tPlayer& player = m.player;
 
     // The machine's last send: a placement, an upgrade of a turret that stands there, an
     // upgrade of the turret placed, and a hero delivery.
@@ -1324,6 +1359,99 @@ TEST(tOZMNetworkSessions, WhatALeavingMachineSentInTheFrameOfItsLeaveIsCarriedOu
                          "match\n"),
         std::string::npos)
         << log.fText();
+}
+
+// The library confirms a machine's last send once the host's library holds it, and can hand the
+// host's game the machine's leave before that packet (seen in a loaded co-op run: the leave
+// one update of the host's library before the packet, which then found no streams of its
+// machine). So a machine that ends its program in the host's match leaves only once the host
+// has answered its last build records: carried out there, before the leave settles the machine
+// and its objects go. A host that never answers holds it no longer than the limit, with a line.
+TEST(tOZMNetworkSessions, AMachineEndingItsProgramLeavesOnceTheHostAnsweredItsLastBuilds)
+{
+    constexpr Ekr::s32 cOwnerNetId = 200000;
+    // The application sides as the game's: the host answers its copy's carried-out records
+    // after each tick of its streams; the machine takes answers for its own player.
+    struct tHostSide final : tNetworkAppSide
+    {
+        void fOnReceivedCarriedOut() override
+        {
+            if (mAnswers && mHost != nullptr && mCopy != nullptr)
+            {
+                mHost->fSendBuildAnswers(cOwnerNetId, mCopy->fBuildActions().fCarriedOutCount(), 0, 0);
+            }
+        }
+        bool mAnswers = true;
+        tOZMNetwork* mHost = nullptr;
+        tPlayerActionNode* mCopy = nullptr;
+    };
+    struct tMemberSide final : tNetworkAppSide
+    {
+        void fOnBuildActionsAnswered(Ekr::s32 playerNetId, Ekr::u32 carriedOut, Ekr::u32 refused,
+                                     Ekr::u32 usesSettled) override
+        {
+            if (playerNetId == cOwnerNetId && mOwner != nullptr)
+            {
+                mOwner->fBuildActions().fTakeAnswers(carriedOut, refused, usesSettled);
+            }
+        }
+        tPlayerActionNode* mOwner = nullptr;
+    };
+    struct tCase
+    {
+        const char* mName;
+        bool mHostAnswers;
+    };
+    for (const tCase& c : {tCase{"the host answers", true}, tCase{"the host never answers", false}})
+    {
+        SCOPED_TRACE(c.mName);
+        tHostSide hostSide;
+        tMemberSide memberSide;
+        tLeavingMachine m({&hostSide, &memberSide, nullptr, nullptr});
+        ASSERT_NE(m.copy, nullptr);
+        m.fHearSetUp(1);
+        hostSide.mAnswers = c.mHostAnswers;
+        hostSide.mHost = &m.host;
+        hostSide.mCopy = m.copy;
+        memberSide.mOwner = m.owner;
+        m.f.hub.mConfirmObjectSends = true;
+        // While the machine waits, the hub delivers and the host's frames carry out what came.
+        m.f.clock.mOnSleep = [&]
+        {
+            m.f.hub.fPump();
+            m.host.fCarryOutReceived();
+        };
+
+        m.owner->fBuildActions().fPlaceTurret(m.standing, Ekr::Math::tMat3f::cIdentity, 0);
+        m.owner->fBuildActions().fUpgradeTurret(m.standing, 1, 60);
+        EXPECT_FALSE(m.f[1].fOwnRecordsAnswered());
+        Ekr::tLogCapture log;
+        const Ekr::u32 start = m.f.clock.mNow;
+        EXPECT_EQ(m.f[1].fSendLastRecords(1000), c.mHostAnswers);
+        m.f.clock.mOnSleep = nullptr;
+        const std::string text = log.fText();
+        EXPECT_NE(text.find("the other machines confirmed what this machine sent"), std::string::npos)
+            << text;
+        const bool warned =
+            text.find(
+                "Warning: the match's host did not answer all of this machine's builds before it left\n") !=
+            std::string::npos;
+        EXPECT_EQ(warned, !c.mHostAnswers) << text;
+        if (c.mHostAnswers)
+        {
+            EXPECT_TRUE(m.f[1].fOwnRecordsAnswered());
+            EXPECT_LT(m.f.clock.mNow - start, 1000u);
+        }
+        else
+        {
+            EXPECT_EQ(m.f.clock.mNow - start, 1000u) << "held no longer than the limit";
+        }
+        // Its leave reaches the host first; anything still on its way comes after it.
+        m.host.fOnPeerLeft(7, 1, tOZMNetwork::cLeaveNormal);
+        m.f.hub.fSettle();
+        ASSERT_TRUE(m.gone);
+        EXPECT_EQ(m.replayedBeforeTheObjectsWent, (std::vector<std::string>{"place 30", "upgrade 30"}));
+    }
 }
 
 TEST(tOZMNetworkSessions, EqualVoteCandidatesAreMadeDifferent)

@@ -338,7 +338,8 @@ void tOZMNetwork::fSendBuildRefusal(Ekr::s32 playerNetId, Ekr::u32 type, Ekr::s3
     fSendMessageToSession(message, cGameSession);
 }
 
-void tOZMNetwork::fSendBuildAnswers(Ekr::s32 playerNetId, Ekr::u32 carriedOut, Ekr::u32 refused)
+void tOZMNetwork::fSendBuildAnswers(Ekr::s32 playerNetId, Ekr::u32 carriedOut, Ekr::u32 refused,
+                                    Ekr::u32 usesSettled)
 {
     if (!fAnswersBuilds())
     {
@@ -348,6 +349,7 @@ void tOZMNetwork::fSendBuildAnswers(Ekr::s32 playerNetId, Ekr::u32 carriedOut, E
     message.mPlayerNetId = playerNetId;
     message.mCarriedOut = carriedOut;
     message.mRefused = refused;
+    message.mUsesSettled = usesSettled;
     fSendMessageToSession(message, cGameSession);
 }
 
@@ -357,7 +359,8 @@ void tOZMNetwork::fReceive(tBuildAnswersMessage& message, Ekr::s32 session, Ekr:
     {
         return fRefuse("a build answer", sender);
     }
-    fAppSide().fOnBuildActionsAnswered(message.mPlayerNetId, message.mCarriedOut, message.mRefused);
+    fAppSide().fOnBuildActionsAnswered(message.mPlayerNetId, message.mCarriedOut, message.mRefused,
+                                       message.mUsesSettled);
 }
 
 void tOZMNetwork::fReceive(tBackToPartyMessage&, Ekr::s32 session, Ekr::s32 sender)

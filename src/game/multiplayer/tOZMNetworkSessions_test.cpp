@@ -1592,9 +1592,10 @@ TEST(tOZMNetworkJoins, ABuildRefusalIsHeardOnlyFromTheMatchsHost)
         answers.mPlayerNetId = 200000;
         answers.mCarriedOut = 3;
         answers.mRefused = 1;
+        answers.mUsesSettled = 2;
         const std::vector<Ekr::u8> answered = fWriteMessage(answers);
-        // Type 37, then the id and the two counts.
-        ASSERT_EQ(answered.size(), 16u);
+        // Type 37, then the id and the three counts.
+        ASSERT_EQ(answered.size(), 20u);
         EXPECT_EQ(answered[0], 37);
         network.fDispatchMessage(answered.data(), Ekr::u32(answered.size()), 7, c.mSender);
         EXPECT_EQ(side.mBuildAnswers, c.mAnswerHeard ? 1u : 0u);

@@ -457,6 +457,22 @@ void tOZMNetwork::fSettleLeavingMachine(Ekr::s32 machine)
     }
 }
 
+bool tOZMNetwork::fOwnRecordsAnswered() const noexcept
+{
+    // Only the match's host answers, and only to a machine in its match.
+    if (mState != cStateInGame || !mMatchSetUp || fHostsLobby(mGameLobby))
+    {
+        return true;
+    }
+    return std::all_of(mHostList.mRoots.begin(), mHostList.mRoots.end(),
+                       [](const tNetSyncComponentPtr& root)
+                       {
+                           const auto* const player =
+                               dynamic_cast<const tPlayerActionNode*>(root.fGetRawPtr());
+                           return player == nullptr || player->fBuildActions().fAllAnswered();
+                       });
+}
+
 bool tOZMNetwork::fFoundByMachine(Ekr::s32 machine)
 {
     const bool found = mNetObject->fFoundBy(machine);

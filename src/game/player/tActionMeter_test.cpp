@@ -430,7 +430,8 @@ last  | BOSS_C | 5
 // after them, changing nothing and answered with its kind, as is one that is not on his bar or
 // names another barrage than his hero's (B52, the first row of his perk list; a machine whose
 // seat has no barrage set up names none). Beyond 16 waiting uses, one is refused as it arrives.
-// The player's own machine gives back the points of a use the host refused, once.
+// The player's own machine gives back the points of a use the host refused, once. Each use made
+// or refused counts as settled for the host's answers; his machine counts each use it sent.
 TEST_F(PlayerActionBar, TheHostChecksEachUseTheSeatsMachineTellsOfAgainstItsMeter)
 {
     const Ekr::tRefCounterPtr<tLevelLogic> level(new tLevelLogic());
@@ -458,15 +459,18 @@ TEST_F(PlayerActionBar, TheHostChecksEachUseTheSeatsMachineTellsOfAgainstItsMete
         EXPECT_EQ(meter.fPoints(), 0u) << "paid: emptied";
         EXPECT_TRUE(answered.empty()) << named;
     }
+    EXPECT_EQ(mPlayer->fActionUsesSettled(), 2u);
 
     // Unpaid, then paid before its wait ends: it goes through.
     link.fDeliverVehicle(at, 0);
     settleAt(12.9f);
     EXPECT_TRUE(answered.empty()) << "still waiting";
+    EXPECT_EQ(mPlayer->fActionUsesSettled(), 2u) << "a waiting use is not settled";
     meter.fSetPoints(4);
     settleAt(12.95f);
     EXPECT_EQ(meter.fPoints(), 0u);
     EXPECT_TRUE(answered.empty());
+    EXPECT_EQ(mPlayer->fActionUsesSettled(), 3u);
 
     struct tCase
     {
@@ -506,6 +510,7 @@ TEST_F(PlayerActionBar, TheHostChecksEachUseTheSeatsMachineTellsOfAgainstItsMete
         EXPECT_EQ(answered, (std::vector<Ekr::u32>{use.mKind}));
         EXPECT_EQ(meter.fPoints(), use.mPoints) << "nothing changes";
     }
+    EXPECT_EQ(mPlayer->fActionUsesSettled(), 7u);
 
     answered.clear();
     meter.fSetPoints(0);
@@ -516,6 +521,7 @@ TEST_F(PlayerActionBar, TheHostChecksEachUseTheSeatsMachineTellsOfAgainstItsMete
     EXPECT_EQ(answered, (std::vector<Ekr::u32>{8})) << "the 17th at once";
     settleAt(30.0f);
     EXPECT_EQ(answered.size(), 2u) << "then one a frame";
+    EXPECT_EQ(mPlayer->fActionUsesSettled(), 9u);
     mPlayer->fSetActionNode({});
 
     // His own machine: the barrage's 7 points come back once.
@@ -525,6 +531,7 @@ TEST_F(PlayerActionBar, TheHostChecksEachUseTheSeatsMachineTellsOfAgainstItsMete
     meter.fSetPoints(7);
     mPlayer->fGetAction(1).fUse();
     ASSERT_EQ(meter.fPoints(), 0u);
+    EXPECT_EQ(own->fBuildActions().fUsesSentCount(), 1u);
     EXPECT_FALSE(mPlayer->fTakeBackActionUse(3)) << "no vehicle was called";
     EXPECT_TRUE(mPlayer->fTakeBackActionUse(8));
     EXPECT_EQ(meter.fPoints(), 7u);

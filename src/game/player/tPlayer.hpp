@@ -518,6 +518,8 @@ public:
     // nothing and is answered. The answer reaches the player's machine with the record's kind.
     using tActionUseAnswer = std::function<void(tPlayer& player, Ekr::u32 kind)>;
     void fCheckActionUses(tActionUseAnswer answer);
+    // The uses checked here so far that were made or refused (the host's answer counts them).
+    Ekr::u32 fActionUsesSettled() const noexcept;
     // This machine's own player used the bar (the record's kind) and spent the points; a
     // delivery names the box it dropped and the scene of the unit in it.
     void fNoteActionUse(Ekr::u32 kind, Ekr::u32 points, Ekr::tEntity* box = nullptr,

@@ -146,6 +146,7 @@ void tPlayer::tNodeLink::fSettleActions()
         if (refusal == nullptr)
         {
             mPlayer.fActionMeter().fSpendAll();
+            ++mSettled;
             Ekr::fLogPrint(
                 Ekr::LOG_GROUP_NONE,
                 "The other machine's player %d calls in his %s: his action meter held %u of the %u it "
@@ -170,6 +171,7 @@ void tPlayer::tNodeLink::fSettleActions()
 
 void tPlayer::tNodeLink::fRefuse(const tUse& use, const char* why, Ekr::f32 waited)
 {
+    ++mSettled;
     Ekr::u32 cost = 0;
     mPlayer.fActionUseRefusal(use.mKind, use.mBarrage, use.mVehicle, cost);
     Ekr::fLogPrint(Ekr::LOG_GROUP_NONE,
@@ -264,6 +266,17 @@ bool tPlayer::tNodeLink::fTakeBackOwnUse(Ekr::u32 kind)
     return true;
 }
 
+bool tPlayer::tNodeLink::fChecksUse(Ekr::u32 kind, bool delivered) noexcept
+{
+    return (kind == tHeroDeliveryAction::cActionKind && delivered) ||
+           kind == tVehicleDeliveryAction::cActionKind || kind == tBarragePurchaseAction::cActionKind;
+}
+
+Ekr::u32 tPlayer::fActionUsesSettled() const noexcept
+{
+    return mNodeLink ? mNodeLink->fSettledUses() : 0;
+}
+
 void tPlayer::fCheckActionUses(tActionUseAnswer answer)
 {
     if (!mNodeLink)
@@ -276,6 +289,11 @@ void tPlayer::fCheckActionUses(tActionUseAnswer answer)
 void tPlayer::fNoteActionUse(Ekr::u32 kind, Ekr::u32 points, Ekr::tEntity* box,
                              const Ekr::tFilePathPtr& unitPath)
 {
+    // Counted against the host's answers: his machine's end waits until the host settled it.
+    if (mActionNode && mActionNode->fIsLocal() && tNodeLink::fChecksUse(kind, box != nullptr))
+    {
+        mActionNode->fBuildActions().fNoteUseSent();
+    }
     if (mNodeLink && mActionNode && mActionNode->fIsLocal())
     {
         mNodeLink->fNoteOwnUse(kind, points, box, unitPath);

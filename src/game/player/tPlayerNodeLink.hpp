@@ -51,6 +51,11 @@ public:
     void fSettleActions() override;
     static constexpr Ekr::f32 cWaitSeconds = 3.0f;
     Ekr::u32 fWaitingUses() const noexcept { return static_cast<Ekr::u32>(mWaiting.size()); }
+    // The uses checked so far that were made or refused.
+    Ekr::u32 fSettledUses() const noexcept { return mSettled; }
+    // Whether a use of the bar of the record's kind is checked (a hero only where his machine
+    // delivered him in a box: one without a box spawns him at his spawn point and is no use).
+    static bool fChecksUse(Ekr::u32 kind, bool delivered) noexcept;
 
     // This machine's own use (tPlayer::fNoteActionUse, fTakeBackActionUse); the newest 8 kept.
     // A delivery keeps its box and the scene of the unit the box carries: the unit the player
@@ -89,5 +94,6 @@ private:
     tPlayer::tActionUseAnswer mAnswer;
     std::deque<tUse> mWaiting;
     std::deque<tOwnUse> mOwnUses;
+    Ekr::u32 mSettled = 0;
 };
 } // namespace Gav

@@ -312,10 +312,11 @@ u32 tNetBuildActionSync::fRefuseWaiting(const char* why)
     return refused;
 }
 
-void tNetBuildActionSync::fTakeAnswers(u32 carriedOut, u32 refused) noexcept
+void tNetBuildActionSync::fTakeAnswers(u32 carriedOut, u32 refused, u32 usesSettled) noexcept
 {
     mAnsweredCarriedOut = std::max(mAnsweredCarriedOut, carriedOut);
     mAnsweredRefused = std::max(mAnsweredRefused, refused);
+    mAnsweredUses = std::max(mAnsweredUses, usesSettled);
 }
 
 void tNetBuildActionSync::fTick()

@@ -204,14 +204,20 @@ public:
     Ekr::u32 fQueuedCount() const noexcept { return mQueued; }
     Ekr::u32 fCarriedOutCount() const noexcept { return mCarriedOut; }
     // On the player's machine: the checking machine's answer so far, the records of this queue
-    // it carried out and the refusals it sent for this player (of these records and of the
-    // uses of his action bar); the greatest of each is kept. And each refusal heard here.
-    void fTakeAnswers(Ekr::u32 carriedOut, Ekr::u32 refused) noexcept;
+    // it carried out, the refusals it sent for this player (of these records and of the uses of
+    // his action bar) and the uses of his bar it settled (made or refused); the greatest of each
+    // is kept. And each refusal heard here, and each use of his bar sent from here that the
+    // checking machine checks (the player's queue sends those, not this one's).
+    void fTakeAnswers(Ekr::u32 carriedOut, Ekr::u32 refused, Ekr::u32 usesSettled) noexcept;
     void fNoteRefusalHeard() noexcept { ++mRefusalsHeard; }
-    // Every record queued here was carried out there, and every refusal it sent was heard.
+    void fNoteUseSent() noexcept { ++mUsesSent; }
+    Ekr::u32 fUsesSentCount() const noexcept { return mUsesSent; }
+    // Every record queued here was carried out there, every use sent was settled there, and
+    // every refusal it sent was heard.
     bool fAllAnswered() const noexcept
     {
-        return mAnsweredCarriedOut >= mQueued && mRefusalsHeard >= mAnsweredRefused;
+        return mAnsweredCarriedOut >= mQueued && mAnsweredUses >= mUsesSent &&
+               mRefusalsHeard >= mAnsweredRefused;
     }
     // The player's machine left the game: the records still waiting are replayed no more.
     // Each is refused with a line of its own (its type and key, and `why`), and the queue
@@ -257,5 +263,7 @@ private:
     Ekr::u32 mAnsweredCarriedOut = 0;
     Ekr::u32 mAnsweredRefused = 0;
     Ekr::u32 mRefusalsHeard = 0;
+    Ekr::u32 mUsesSent = 0;
+    Ekr::u32 mAnsweredUses = 0;
 };
 } // namespace Gav

@@ -249,37 +249,47 @@ TEST(NetBuildActionSync, ThePlayersBuildsAreAnsweredOnceAllWereCarriedOutAndEach
     EXPECT_EQ(replica.fRefuseWaiting("its player's machine left the game"), 1u);
     EXPECT_EQ(replica.fCarriedOutCount(), 4u);
 
-    // Nothing queued is all answered; one record without an answer is not.
+    // Nothing queued is all answered; one record, or one use of the bar, without an answer is
+    // not.
     tNetBuildActionSync none(true);
     EXPECT_TRUE(none.fAllAnswered());
     none.fSellTurret({1, 1});
     EXPECT_FALSE(none.fAllAnswered());
+    tNetBuildActionSync noRecord(true);
+    noRecord.fNoteUseSent();
+    EXPECT_FALSE(noRecord.fAllAnswered());
+    noRecord.fTakeAnswers(0, 0, 1);
+    EXPECT_TRUE(noRecord.fAllAnswered());
 
+    // Three records queued and two uses of the bar sent.
     struct tCase
     {
         u32 mCarriedOut;
         u32 mRefused;
         u32 mHeard;
+        u32 mUsesSettled;
         bool mAnswered;
     };
-    for (const tCase& answer :
-         {tCase{0, 0, 0, false}, tCase{2, 0, 0, false}, tCase{3, 0, 0, true}, tCase{3, 1, 0, false},
-          tCase{3, 1, 1, true}, tCase{3, 2, 1, false}, tCase{3, 2, 2, true}, tCase{4, 2, 3, true}})
+    for (const tCase& answer : {tCase{0, 0, 0, 0, false}, tCase{2, 0, 0, 2, false}, tCase{3, 0, 0, 2, true},
+                                tCase{3, 0, 0, 1, false}, tCase{3, 1, 0, 2, false}, tCase{3, 1, 1, 2, true},
+                                tCase{3, 2, 1, 2, false}, tCase{3, 2, 2, 2, true}, tCase{4, 2, 3, 3, true}})
     {
         tNetBuildActionSync mine(true);
         mine.fPlaceTurret({4, 9}, Ekr::Math::tMat3f::cIdentity, 0);
         mine.fUpgradeTurret({4, 9}, 0, 60);
         mine.fSellTurret({1, 1});
-        mine.fTakeAnswers(answer.mCarriedOut, answer.mRefused);
+        mine.fNoteUseSent();
+        mine.fNoteUseSent();
+        mine.fTakeAnswers(answer.mCarriedOut, answer.mRefused, answer.mUsesSettled);
         for (u32 heard = 0; heard < answer.mHeard; ++heard)
         {
             mine.fNoteRefusalHeard();
         }
         EXPECT_EQ(mine.fAllAnswered(), answer.mAnswered)
             << answer.mCarriedOut << " carried out, " << answer.mRefused << " refused, " << answer.mHeard
-            << " heard";
+            << " heard, " << answer.mUsesSettled << " uses settled";
         // An older answer arriving late takes nothing back.
-        mine.fTakeAnswers(0, 0);
+        mine.fTakeAnswers(0, 0, 0);
         EXPECT_EQ(mine.fAllAnswered(), answer.mAnswered);
     }
 }
