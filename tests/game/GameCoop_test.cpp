@@ -729,11 +729,8 @@ TEST_P(GameCoopAtAnAddress, TheClientHoldsTheHostsSeconds)
     EXPECT_EQ(
         GameTests::fLinesWith(client.mErrors, {"; at the replicated precision (", "this machine's own "}),
         std::stoi(summary[1]));
-    // In real time at 30 % loss one second of a match may still lie beyond it: a walking copy
-    // whose records a resend held back (seen 1.3 m off in a clean clone's run beside other work).
-    const int allowed = loss >= 30 && steps == tSteps::cRealTime ? 1 : 0;
-    EXPECT_LE(std::stoi(summary[2]), allowed) << "seconds beyond the replicated precision";
-    EXPECT_LE(GameTests::fLinesWith(client.mErrors, {"Desync at"}), allowed);
+    EXPECT_EQ(std::stoi(summary[2]), 0) << "seconds beyond the replicated precision";
+    EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"Desync at"}), 0);
     RecordProperty("seconds_beyond_the_replicated_precision", summary[2].str());
     RecordProperty("largest_position_offset_m", summary[3].str());
 

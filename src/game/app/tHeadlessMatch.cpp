@@ -384,7 +384,7 @@ void tHeadlessMatch::fOnSecond(tGameApp& app, tLevelLogic& level, Ekr::s32 secon
              held->mDestroyed == 0 && recent != mRecentPositions.end() && i < recent->second.size(); ++i)
         {
             const Ekr::f32 since = level.fLevelTime() - recent->second[i].first;
-            if (since > 0.0f)
+            if (since > 0.0f && recent->second[i].first >= mLastPositionsTime - 1.0f)
             {
                 held->mSpeed =
                     std::max(held->mSpeed, (held->mPosition - recent->second[i].second).fLength() / since);
@@ -413,7 +413,9 @@ void tHeadlessMatch::fOnSecond(tGameApp& app, tLevelLogic& level, Ekr::s32 secon
     fStampSeatClocks(app, level, state);
     if (mNetworked && mStateHashes)
     {
-        // Its own heroes' way over what its confirmations say the other machines may lack.
+        // The way of the units the copies walk on to their records, and its own heroes', over
+        // what its confirmations say the other machines may lack.
+        fAgeWalkers(app, level, units);
         fAgeHeroTransforms(app, level, state);
     }
     state.mOwnerHash = state.fHash();
@@ -712,6 +714,37 @@ void tHeadlessMatch::fStampSeatClocks(const tGameApp& app, const tLevelLogic& le
     }
 }
 
+Ekr::f32 tHeadlessMatch::fConfirmedAge(const tGameApp& app, const tLevelLogic& level)
+{
+    const tOZMNetwork* const network = app.fNetwork().fGetRawPtr();
+    return mConfirmedSends.fAge(level.fLevelTime(), [network](Ekr::u32 serial)
+                                { return network == nullptr || network->fSendsUnconfirmedBefore(serial); });
+}
+
+void tHeadlessMatch::fAgeWalkers(const tGameApp& app, const tLevelLogic& level,
+                                 const std::vector<std::pair<Ekr::tEntity*, tNetSecondState::tUnit*>>& units)
+{
+    const Ekr::f32 now = level.fLevelTime();
+    const Ekr::f32 since = now - fConfirmedAge(app, level);
+    for (const auto& [entity, held] : units)
+    {
+        tUnitLogic* const walker = tUnitLogic::fFromEntity(entity);
+        const auto recent = mRecentPositions.find(entity);
+        if (held->mNetId == -1 || held->mDestroyed != 0 || walker == nullptr ||
+            walker->fUnitPath() == nullptr || recent == mRecentPositions.end())
+        {
+            continue;
+        }
+        for (const auto& [time, at] : recent->second)
+        {
+            if (time >= since)
+            {
+                held->mWayBehind = std::max(held->mWayBehind, (at - held->mPosition).fLength());
+            }
+        }
+    }
+}
+
 void tHeadlessMatch::fAgeHeroTransforms(const tGameApp& app, const tLevelLogic& level, tNetSecondState& state)
 {
     const tOZMNetwork* const network = app.fNetwork().fGetRawPtr();
@@ -758,8 +791,7 @@ void tHeadlessMatch::fAgeHeroTransforms(const tGameApp& app, const tLevelLogic& 
     }
     if (own)
     {
-        const Ekr::f32 age = mConfirmedSends.fAge(level.fLevelTime(), [network](Ekr::u32 serial)
-                                                  { return network->fSendsUnconfirmedBefore(serial); });
+        const Ekr::f32 age = fConfirmedAge(app, level);
         for (tHero& hero : heroes)
         {
             hero.mAge = hero.mOwn ? age : hero.mAge;
@@ -967,8 +999,9 @@ void tHeadlessMatch::fOnFrame(tGameApp& app)
                     seen.mLeast = std::min(seen.mLeast, hitPoints);
                     seen.mMost = std::max(seen.mMost, hitPoints);
                 }
-                // The unit's place now and its places of the last second (the owner's, for its
-                // seconds' speeds), its gone units' forgotten.
+                // The unit's place now and its places of the last seconds, as far back as a
+                // copy's newest record may be old (the owner's, for its seconds' speeds and its
+                // walkers' way), its gone units' forgotten.
                 auto& trail = recent[entity];
                 if (!mOwner)
                 {
@@ -979,8 +1012,10 @@ void tHeadlessMatch::fOnFrame(tGameApp& app)
                 {
                     trail = std::move(kept->second);
                 }
-                std::erase_if(trail, [now](const auto& point)
-                              { return point.first > now || point.first < now - 1.0f; });
+                std::erase_if(trail,
+                              [now](const auto& point) {
+                                  return point.first > now || point.first < now - tUnitPath::cNetReckonLimit;
+                              });
                 trail.emplace_back(now, entity->fGetPosition());
             }
         }

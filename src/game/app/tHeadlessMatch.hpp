@@ -81,7 +81,10 @@ public:
     // place of the 1 m; a hero of this machine's player, whose transforms this machine sends,
     // may lie as far from the owner's copy of it in how old at most the owner's newest transform
     // of it was (this machine's sends the owner confirmed tell it), and the copy of another
-    // machine's player's hero what that hero goes in the time since its last transform came.
+    // machine's player's hero what that hero goes in the time since its last transform came. A
+    // walking, driving or gliding copy may lie as far off as the owner's unit stood from its
+    // place over what the owner's confirmations say this machine had not taken yet (the owner's
+    // figure in its state: records a resend holds back).
     // Each second's line says which unit lies farthest off, how far ahead of the owner's or
     // behind it along its way, and how old its newest record was.
     static Ekr::f32 fPositionPrecision() noexcept;
@@ -137,6 +140,15 @@ private:
     // that figure goes with its state), another machine's player's how long its copy here has
     // had no new one.
     void fAgeHeroTransforms(const tGameApp& app, const tLevelLogic& level, tNetSecondState& state);
+    // How old at most the newest of this machine's sends the other machines took is, as their
+    // confirmations tell it (tNetConfirmedSends).
+    Ekr::f32 fConfirmedAge(const tGameApp& app, const tLevelLogic& level);
+    // On the owner: each unit the copies walk or drive on to the records of its way takes the
+    // farthest it stood from its place now over that age (tNetSecondState::tUnit::mWayBehind):
+    // a copy whose newest records are still on their way, held back by a resend, walks on from
+    // an older one, and may stand where its owner's unit stood then.
+    void fAgeWalkers(const tGameApp& app, const tLevelLogic& level,
+                     const std::vector<std::pair<Ekr::tEntity*, tNetSecondState::tUnit*>>& units);
 
     bool mStateHashes;
     bool mHeadless;
@@ -152,7 +164,8 @@ private:
     // Where each unit stood at the last frame, and that frame's level time (the owner's, for
     // the units' speeds of its seconds).
     std::unordered_map<const Ekr::tEntity*, Ekr::Math::tVec3f> mLastPositions;
-    // On the owner: each unit's place at each frame of the last second, with its level time.
+    // On the owner: each unit's place at each frame of the last tUnitPath::cNetReckonLimit
+    // seconds, with its level time.
     std::unordered_map<const Ekr::tEntity*, std::vector<std::pair<Ekr::f32, Ekr::Math::tVec3f>>>
         mRecentPositions;
     Ekr::f32 mLastPositionsTime = -1.0f;

@@ -542,10 +542,12 @@ tNetCopyCheck tNetCopyCheck::fCheck(const tNetSecondState& owner, const tNetSeco
             const Ekr::f32 lag = walking && walkingLagTime >= 0.0f ? walkingLagTime : lagTime;
             // A unit this machine sends stood where the owner's copy is when it sent what the
             // owner holds of it; a hero the owner sends, where this copy is when the owner sent
-            // what this machine had taken of it by the owner's second (the owner's figure).
-            const Ekr::f32 behind = kind == tNetSecondState::cSent      ? mine->mWayBehind
-                                    : kind == tNetSecondState::cGliding ? theirs.mWayBehind
-                                                                        : 0.0f;
+            // what this machine had taken of it by the owner's second (the owner's figure); a unit
+            // this copy walks or drives on to its records, where the owner's unit stood when it
+            // sent the newest record this machine may have taken (the owner's figure too).
+            const Ekr::f32 behind = kind == tNetSecondState::cSent        ? mine->mWayBehind
+                                    : kind == tNetSecondState::cSimulated ? 0.0f
+                                                                          : theirs.mWayBehind;
             const Ekr::f32 allowed = std::max({positionPrecision, speed * age, behind}) + lag * speed;
             unit.mPosition = offset <= allowed ? theirs.mPosition : mine->mPosition;
         }

@@ -92,7 +92,10 @@ struct tNetSecondState
         // a transform held back by a resend came late). On a copy its own hero's, against the
         // owner's copy; in the owner's state the owner's heroes', against the copies, with the
         // age of what the owner's confirmations say the other machines had taken by its second
-        // (they take their seconds no sooner: their clocks follow the owner's).
+        // (they take their seconds no sooner: their clocks follow the owner's). In the owner's
+        // state a unit the copies walk or drive on to the records of its way takes the same
+        // figure over that age alone: a copy walks on from the newest record it took, and a
+        // resend holds the records after a lost datagram back.
         Ekr::f32 mWayBehind = 0.0f;
         // The least and the most hit points the unit held since the state of the second before
         // (its hit points at both ends among them): a hit and a heal within one second take it
@@ -318,7 +321,11 @@ struct tNetCopyCheck
     // held of it was, and the owner's unit may lie as far behind, and its hit points and flag may
     // be any the owner held over the resend window (`ownerWindow`), as late as a record may come. A
     // walking copy (tNetSecondState::cWalking) walks on from its records as its owner walks: it
-    // takes `walkingLagTime` in place of the lag time (below 0: the lag time).
+    // takes `walkingLagTime` in place of the lag time (below 0: the lag time). A copy steered by
+    // what the owner sends (walking, driving or gliding) may lie as far from the owner's unit as
+    // the owner's state says its unit stood from its place over what its confirmations say this
+    // machine had not taken yet (tUnit::mWayBehind), and its lag beyond that; the copy's own
+    // figure counts for nothing there.
     //
     // A seat's money is compared over the resend window, the whole seconds of `recordAgeLimit`
     // (what a record may be late) on either side: `ownerWindow` and `hereWindow` hold the owner's

@@ -1031,6 +1031,62 @@ TEST(NetCopyCheck, AGlidingCopyMayLieAsFarBehindAsTheOwnerSaysItsHeroWent)
     }
 }
 
+// A soldier walks 3 m a second along x on the owner; at its second 27 it stands at x = 81. The
+// datagram with its record of 26.55 s was lost and its resend reached this copy at 26.78 s (the
+// record 0.22 s old here): the copy walks on from where that record put it, 1.47 m behind. By
+// the copy's own figures it may lie 1 m, and 3 m/s over the 0.1 s a walking copy lags beyond it:
+// 1.3 m. The owner's state says how far its unit stood, over what its confirmations say this
+// machine had not taken by then, from where it stands (1.4 m): a walking or driving copy is
+// within when that, and its lag beyond it, reaches it (1.4 + 0.3 m walking, 1.4 + 0.6 m
+// driving, which lags by the glide). A copy's own figure counts for nothing, nor does the
+// owner's for a unit the copy simulates itself; a copy held 2 m behind with only a short
+// window unconfirmed (0.45 m of the way) is reported.
+TEST(NetCopyCheck, AWalkingCopyMayLieAsFarBehindAsTheOwnerSaysItsUnitWentWhileUnconfirmed)
+{
+    struct tCase
+    {
+        Ekr::u8 mKind;
+        Ekr::f32 mOwnerWay;
+        Ekr::f32 mCopyWay;
+        Ekr::f32 mBehind;
+        bool mWithin;
+    };
+    const tCase cases[] = {
+        {tNetSecondState::cWalking, 0.0f, 0.0f, 1.47f, false},
+        {tNetSecondState::cWalking, 1.4f, 0.0f, 1.47f, true},
+        {tNetSecondState::cWalking, 1.4f, 0.0f, 1.8f, false},
+        {tNetSecondState::cWalking, 0.0f, 1.4f, 1.47f, false},
+        {tNetSecondState::cWalking, 0.45f, 0.0f, 2.0f, false},
+        {tNetSecondState::cDriving, 0.0f, 0.0f, 1.9f, false},
+        {tNetSecondState::cDriving, 1.4f, 0.0f, 1.9f, true},
+        {tNetSecondState::cDriving, 1.4f, 0.0f, 2.1f, false},
+        {tNetSecondState::cSimulated, 1.4f, 0.0f, 1.9f, false},
+    };
+    for (const tCase& c : cases)
+    {
+        std::vector<tNetSecondState> around;
+        for (Ekr::s32 second = 26; second <= 28; ++second)
+        {
+            around.emplace_back();
+            around.back().mSecond = second;
+            around.back().mUnits = {{1010005, {3.0f * static_cast<Ekr::f32>(second), 0.0f, 0.0f}, 60.0f, 0}};
+            around.back().mUnits[0].mSpeed = 3.0f;
+        }
+        tNetSecondState& owner = around[1];
+        owner.mUnits[0].mWayBehind = c.mOwnerWay;
+        tNetSecondState here = owner;
+        here.mUnits[0].mPosition.x -= c.mBehind;
+        here.mUnits[0].mCopyKind = c.mKind;
+        here.mUnits[0].mRecordAge = 0.22f;
+        here.mUnits[0].mWayBehind = c.mCopyWay;
+        const tNetCopyCheck check = tNetCopyCheck::fCheck(owner, here, {&around[0], &owner, &around[2]}, 1.0f,
+                                                          true, 0.2f, 2.0f, {}, {}, 0.1f);
+        EXPECT_EQ(check.mWithin, c.mWithin)
+            << "kind " << int(c.mKind) << ", the owner's way " << c.mOwnerWay << " m, the copy's "
+            << c.mCopyWay << " m, " << c.mBehind << " m behind";
+    }
+}
+
 TEST(NetConfirmedSends, AnUnconfirmedSendHoldsBackTheMarksAboveIt)
 {
     struct tCase
