@@ -141,6 +141,13 @@ TEST_F(SocketSchedulerTest, AnUpdateWithoutAWaitAsksOnlyAboutSocketsWhoseListene
     EXPECT_EQ(scheduler.GetWaitCount(), 1u);
     EXPECT_EQ(listener.reads, std::vector<int>{told.GetHandle()});
     EXPECT_TRUE(wakeOnly.reads.empty());
+
+    // Without a wait the system is still asked about the listened-to socket.
+    ASSERT_EQ(sender.SendTo(told.GetIpAddress(), &byte, 1), 1);
+    scheduler.SetWaitTime(0);
+    scheduler.Update(3);
+    EXPECT_EQ(scheduler.GetWaitCount(), 2u);
+    EXPECT_EQ(listener.reads, (std::vector<int>{told.GetHandle(), told.GetHandle()}));
 }
 
 // The wake-up needs no datagram: wakes while the scheduler runs signal nothing and make its next
@@ -262,6 +269,14 @@ TEST_F(SocketSchedulerTest, ASocketItsOwnerReadsLaterEndsNoWaitBeforeThen)
     EXPECT_EQ(owner.reads.size(), 1u);
     EXPECT_TRUE(listener.reads.empty());
     EXPECT_TRUE(IsReadable(paced.GetHandle()));
+
+    // A millisecond off is off too.
+    owner.delay = 1;
+    {
+        SchedulerTestPass pass(scheduler, told);
+        EXPECT_TRUE(pass.FinishesInTime());
+    }
+    EXPECT_EQ(owner.reads.size(), 1u);
 
     // Ten minutes off: a datagram to the other socket ends the wait, and only its listener hears.
     owner.delay = 600000;
