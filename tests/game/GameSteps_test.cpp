@@ -112,12 +112,11 @@ constexpr tEnd cTurretFight{true, false, 1};
 // The skirmish ends 20 s in; the bot's hero shoots the rifleman, or not yet, by then.
 constexpr tEnd cTimerWithAFight{false, true, 1};
 // Nobody shoots on the dev level: the last soldier whose arrival brings the goal box down is found
-// in the frame that reaches the box (his path finds its end in the update after the step that
-// brought him there), and the level ends in its next update. A soldier's walk keeps game time (its
-// run cycle's pace, its turns toward its path's points, which a frame takes as the 1/60 s frames it
-// stands for would, and its start: it comes out at the end of the frame its time falls in and walks
-// that lateness in its first frame).
-constexpr tEnd cArrivals{false, false, 2};
+// in the frame that reaches the box, and the match ends at that frame's end. A soldier's walk keeps
+// game time (its run cycle's pace, its turns toward its path's points, which a frame takes as the
+// 1/60 s frames it stands for would, and its start: it comes out at the end of the frame its time
+// falls in and walks that lateness in its first frame).
+constexpr tEnd cArrivals{false, false, 1};
 // The proving level as a person's: won once its jeeps are gone (found in a frame), which the
 // script's next tick reads.
 constexpr tEnd cJeepsGone{false, false, 2};

@@ -21,9 +21,21 @@ const cWaveListLog = 28
 const cSimulationLog = 9
 // The waypoints' flight-path type (PATH_TYPE_FLYING_PATH).
 const cFlyingPath = 4
+// The logic event that carries a tutorial event, and the tutorial event of a goal box's health
+// (TUTORIAL_EVENT_GOALBOXTICKETSCHANGED), whose Extra is the team's share of it left.
+const cTutorialLogicEvent = 32
+const cGoalBoxTicketsChanged = 36
 
 class DevLevelLogic extends LevelLogic
 {
+    // The players' goal box reports its health at each hit that changes it, as their gauges read
+    // it: a box that fell has nothing left from the hit that felled it, and the match, which ends
+    // in that frame, scores it so before the box's own next tick.
+    function HandleLogicEventScript(id, context)
+    {
+        if (id == cTutorialLogicEvent && context != null && context.EventID == cGoalBoxTicketsChanged)
+            RationTicketProgress(1, context.Extra, 1.0)
+    }
     function OnSpawn()
     {
         ::LevelLogic.OnSpawn.call(this)

@@ -877,6 +877,9 @@ public:
     Ekr::u32 mWaveHudRefreshes = 0;
 
 private:
+    // The goal box's end: the toy-box kill for the other teams' local players while the box
+    // still stands, then the match ends.
+    void fEndMatchForGoalBox();
     using tEntityRef = Ekr::tRefCounterPtr<Ekr::tEntity>;
     using tEntityRefs = Ekr::tGrowableArray<tEntityRef>;
     using tWeakList = Ekr::tGrowableArray<Ekr::tEntityWeakPtr>;

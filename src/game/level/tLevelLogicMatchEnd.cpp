@@ -21,6 +21,7 @@
 #include "engine/base/text/tEnumNames.hpp"
 #include "engine/math/tRandom.hpp"
 #include "engine/scene/world/tEntity.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
 
 #include <cmath>
 #include <ctime>
@@ -397,23 +398,40 @@ void tLevelLogic::fOnGoalBoxDestroyed(tEntity* goalBox)
             box->fSetGoalBoxTakesDamage(false);
         }
     }
-    fDeferCall(
-        [this]()
+    // The match ends in the frame the box fell in, once that frame's lists are over, and only
+    // while this level is still the one the box fell in.
+    tSceneGraph* sceneGraph = fSceneGraph();
+    if (sceneGraph == nullptr)
+    {
+        return;
+    }
+    const s32 logicId = fLogicId();
+    sceneGraph->fQueuePostUpdate(
+        [self = tRefCounterPtr<tLevelLogic>(this), sceneGraph, logicId]()
         {
-            tEntity* finalUnit = mPresentation->mFinalUnit.fGetEntity();
-            if (fUnitAlive(finalUnit))
+            if (self->fSceneGraph() != sceneGraph || self->fLogicId() != logicId)
             {
-                const s32 team = tLevelUnit::fFromEntity(finalUnit)->fTeam();
-                for (const u32 player : fLocalPlayerList())
-                {
-                    if (fPlayerTeam(player) != team)
-                    {
-                        fMatchOutlets().fCountStat(player, cKilledToyBoxStat, 1.0f);
-                    }
-                }
+                return;
             }
-            fEndMatch(false, 2);
+            self->fEndMatchForGoalBox();
         });
+}
+
+void tLevelLogic::fEndMatchForGoalBox()
+{
+    tEntity* finalUnit = mPresentation->mFinalUnit.fGetEntity();
+    if (fUnitAlive(finalUnit))
+    {
+        const s32 team = tLevelUnit::fFromEntity(finalUnit)->fTeam();
+        for (const u32 player : fLocalPlayerList())
+        {
+            if (fPlayerTeam(player) != team)
+            {
+                fMatchOutlets().fCountStat(player, cKilledToyBoxStat, 1.0f);
+            }
+        }
+    }
+    fEndMatch(false, 2);
 }
 
 void tLevelLogic::fTickEndGame(f32 frameTime)

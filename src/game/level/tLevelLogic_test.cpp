@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace Gav
@@ -1427,6 +1428,60 @@ TEST_F(LevelLogic, OvertimeWearsBothToyBoxesDownOrTheLimitEndsTheMatch)
     sudden->fUpdateMatchTimer(1.0f);
     EXPECT_NE(sudden->mMatchEnded, 0);
     fRun("sudden <- null;");
+}
+
+// A logic of the think list that runs a call at each of its turns.
+class tThinkingLogic final : public Ekr::tLogic
+{
+public:
+    void fThinkST(Ekr::f32) override
+    {
+        if (mOnThink)
+        {
+            mOnThink();
+        }
+    }
+    std::function<void()> mOnThink;
+};
+
+// The goal box's fall ends the match in the frame it fell in, when the box falls in a list that
+// runs after the level's own think: at 1/20 s frames, a fall in the third frame ends the match
+// with the clock at 0.15 s. A level that is gone before the frame's end is left alone.
+TEST_F(LevelLogic, TheGoalBoxEndsTheMatchInTheFrameItFellIn)
+{
+    tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
+    ASSERT_NE(level, nullptr);
+    Ekr::tRefCounterPtr<Ekr::tEntity> box = fMakeEntity("toybox", {});
+    box->fAcquireLogic(new tOvertimeToyBox(0));
+    ASSERT_TRUE(level->fRegisterGoalBox(box.fGetRawPtr()));
+    const Ekr::tRefCounterPtr<tLevelLogic> gone(fSpawnLevel("plain", "DevLevel()"));
+    ASSERT_NE(gone, nullptr);
+
+    Ekr::tRefCounterPtr<tThinkingLogic> hitter(new tThinkingLogic());
+    hitter->fSpawn(*mSceneGraph);
+    hitter->fRunListInsert(Ekr::cRunListThinkST);
+    int frame = 0;
+    hitter->mOnThink = [&]
+    {
+        if (++frame == 3)
+        {
+            level->fOnGoalBoxDestroyed(box.fGetRawPtr());
+            gone->fOnGoalBoxDestroyed(box.fGetRawPtr());
+            gone->fDeleteFromSceneGraph();
+        }
+    };
+    const Ekr::f32 step = 0.05f;
+    for (int i = 0; i < 3; ++i)
+    {
+        mSceneGraph->fTick(step);
+    }
+    EXPECT_NE(level->mMatchEnded, 0) << "the match ended in the frame the box fell in";
+    EXPECT_FLOAT_EQ(level->mMatchEndTime, step + step + step);
+    EXPECT_EQ(gone->mMatchEnded, 0);
+    mSceneGraph->fTick(step);
+    EXPECT_FLOAT_EQ(level->mMatchEndTime, step + step + step) << "it ends once";
+    EXPECT_EQ(gone->mMatchEnded, 0);
+    hitter->fDeleteFromSceneGraph();
 }
 
 TEST_F(LevelLogic, AnOffensiveLaunchNeedsASelectedUnitAndPaysBeforeTheGenerator)

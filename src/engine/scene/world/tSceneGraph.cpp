@@ -141,6 +141,7 @@ void tSceneGraph::fDropQueues()
     }
     mPendingReparents.fDeleteArray();
     mPendingDeletes.fDeleteArray();
+    mPostUpdateCalls.fDeleteArray();
 }
 
 void tSceneGraph::fClear()
@@ -302,8 +303,25 @@ void tSceneGraph::fTick(f32 step)
     fRunListST(cRunListCameraST, step);
     fRunListST(cRunListPreRenderST, step);
     fRunList(cRunListPreRenderMT, step);
+    fRunPostUpdateCalls();
 
     fReportLogicCounts();
+}
+
+void tSceneGraph::fQueuePostUpdate(std::function<void()> call)
+{
+    mPostUpdateCalls.fPushBack(std::move(call));
+}
+
+void tSceneGraph::fRunPostUpdateCalls()
+{
+    // Taken first: a call may queue another, or clear the graph.
+    tGrowableArray<std::function<void()>> calls;
+    std::swap(calls, mPostUpdateCalls);
+    for (const std::function<void()>& call : calls)
+    {
+        call();
+    }
 }
 
 void tSceneGraph::fStartCoRender()

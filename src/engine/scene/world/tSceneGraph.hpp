@@ -21,6 +21,7 @@
 #include "engine/scene/render/tSceneGraphSystems.hpp"
 #include "engine/scene/spatial/tSpatialSet.hpp"
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -77,6 +78,10 @@ public:
     void fStartCoRender();
     // Waits for all work given to the workers.
     void fJoinCoRender();
+    // Work that must happen within the tick under way but after all its lists: it runs, in the
+    // order queued, once the tick's last list is over. A call queued from one of these waits
+    // for the end of the next tick. A clear drops what is queued.
+    void fQueuePostUpdate(std::function<void()> call);
 
     // Run lists ---------------------------------------------------------------------------------
 
@@ -229,6 +234,7 @@ private:
     void fApplyPauseMask();
     void fDoReparents();
     void fDoDeletes();
+    void fRunPostUpdateCalls();
     // The free logics, then every entity below the root.
     void fDeleteContents();
     void fDropQueues();
@@ -255,6 +261,7 @@ private:
     tGrowableArray<tLogic*> mLiveLogics;
     tGrowableArray<tReparent> mPendingReparents;
     tGrowableArray<tRefCounterPtr<tEntity>> mPendingDeletes;
+    tGrowableArray<std::function<void()>> mPostUpdateCalls;
     tGrowableArray<tRefCounterPtr<tEntity>> mKeepAcrossClear;
     f32 mTotalTime = 0.0f;
     f32 mGameTime = 0.0f;

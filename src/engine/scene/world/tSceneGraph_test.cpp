@@ -148,6 +148,49 @@ TEST_F(SceneGraph, APauseMaskAppliesOncePerChangeAndStopsOnlyGameTime)
     free->fDeleteFromSceneGraph();
 }
 
+// A call queued from a list runs in the same tick, after the last list and before the
+// co-render list; one queued from such a call waits for the next tick; a clear drops the rest.
+TEST_F(SceneGraph, PostUpdateCallsRunAtTheEndOfTheTickThatQueuedThem)
+{
+    gWorldLog = &mLog;
+    tRefCounterPtr<tRecordingLogic> logic = fLogic("l");
+    logic->fSpawn(*mSceneGraph);
+    logic->fRunListInsert(cRunListMoveST);
+    logic->fRunListInsert(cRunListPreRenderST);
+    logic->fRunListInsert(cRunListCoRenderMT);
+    logic->mLogRuns = true;
+    logic->mOnRun = [&](u32 list)
+    {
+        if (list == cRunListMoveST)
+        {
+            mSceneGraph->fQueuePostUpdate(
+                [&]
+                {
+                    mLog.fAdd("post");
+                    mSceneGraph->fQueuePostUpdate([&] { mLog.fAdd("post.next"); });
+                });
+            logic->fRunListRemove(cRunListMoveST);
+        }
+    };
+    mLog.fTake();
+    mSceneGraph->fTick(0.25f);
+    mSceneGraph->fStartCoRender();
+    mSceneGraph->fJoinCoRender();
+    EXPECT_EQ(mLog.fTake(), (Lines{"physics", "l.run4", "l.run8", "post", "l.run10"}));
+    mSceneGraph->fTick(0.25f);
+    EXPECT_EQ(mLog.fTake(), (Lines{"physics", "l.run8", "post.next"}));
+    mSceneGraph->fTick(0.25f);
+    EXPECT_EQ(mLog.fTake(), (Lines{"physics", "l.run8"})) << "each call runs once";
+
+    mSceneGraph->fQueuePostUpdate([&] { mLog.fAdd("dropped"); });
+    logic->mOnRun = nullptr;
+    logic->fDeleteFromSceneGraph();
+    mSceneGraph->fClearLevel();
+    mLog.fTake();
+    mSceneGraph->fTick(0.25f);
+    EXPECT_EQ(mLog.fTake(), (Lines{"physics"}));
+}
+
 TEST_F(SceneGraph, SerialListsSeeChangesMadeDuringTheirRun)
 {
     tRefCounterPtr<tRecordingLogic> leaver = fLogic("leaver"), last = fLogic("last"), late = fLogic("late");
