@@ -1031,6 +1031,7 @@ TEST(NetworkUpdatePacerTest, TheDelayIsWhatIsLeftOfTheInterval)
 {
     NetworkUpdatePacer pacer;
     EXPECT_EQ(pacer.GetDelayMs(5000, true, 30), 0u);
+    EXPECT_EQ(pacer.GetDelayMs(10, true, 30), 0u);
     pacer.BeginTimedRun(nullptr, 5000, true, 30);
     struct Case
     {
