@@ -208,6 +208,8 @@ TEST_F(GameWindowBoss, TheBossBarShowsTheWarlordsIconStagesAndHealthAndGoesWhenH
     const tXvfb& xvfb = fXvfb();
     const tGameTree tree;
     fs::copy(fs::path(GAV_SAMPLE_PACKAGE).parent_path(), tree.fRoot(), fs::copy_options::recursive);
+    // Drawn without the view's post effects: the checks read the HUD's bar, its texts and the log.
+    tree.fWrite("look.ini", cWithoutPostEffects);
     const tStageFit fit(640, 360);
     const std::map<std::string, tMovieObject> frontEnd = fMovieObjects("frontend");
     const std::map<std::string, tMovieObject> hud = fMovieObjects("ingameroot");
@@ -420,6 +422,7 @@ TEST_F(GameWindowBoss, ASecondPersonJoiningWhileTheBarShowsSeesItAndTheFirstKeep
     const tXvfb& xvfb = fXvfb();
     const tGameTree tree;
     fs::copy(fs::path(GAV_SAMPLE_PACKAGE).parent_path(), tree.fRoot(), fs::copy_options::recursive);
+    tree.fWrite("look.ini", cWithoutPostEffects);
     const fs::path pads = tree.fTree() / "pads";
     std::ofstream(pads).flush();
     const auto fPadCommand = [&pads](const char* line)

@@ -101,6 +101,15 @@ void fWithTheShippedPackages(const tGameTree& tree)
     }
 }
 
+// A window game's option file over fPrepareTree's, which draws nothing: its window draws the front
+// end, the co-op panel, the level's world and its HUD, without the view's post effects. Nothing
+// these tests read of a frame (the panel's and the HUD's texts, the screens' buttons, the fly-in's
+// hint) is changed by them, and they are most of a software-drawn frame's processor time.
+void fDrawTheWindow(const tGameTree& tree)
+{
+    tree.fWrite("nodraw.ini", GameTests::cWithoutPostEffects);
+}
+
 // A window game's option file: its front end's co-op search and hosting on `port`, searching this
 // machine alone (a search of the local network would go beyond the test's loopback), and `more`.
 void fSearchThisMachineAt(const tGameTree& tree, int port, const std::string& more = "")
@@ -289,8 +298,7 @@ void fJoinAGameFromTheList(const GameTests::tXvfb& xvfb, const tPlace& place,
     std::vector<std::unique_ptr<tGameTree>> hostTrees;
     const tGameTree clientTree;
     GameTests::fPrepareTree(clientTree);
-    // The window draws (its frames show the co-op panel).
-    clientTree.fWrite("nodraw.ini", "");
+    fDrawTheWindow(clientTree);
     clientTree.fWrite("coopport.ini", "Network_FrontEndCoopPort = " + std::to_string(port) + "\n" + options);
     // Each host's process, which the test ends when the person did not pick its game (it would
     // wait for a player for minutes).
@@ -546,7 +554,7 @@ TEST_F(GameWindowCoop, ASearchThatFindsNobodyLeavesThePersonInTheFrontEnd)
     ASSERT_NE(port, 0);
     const tGameTree tree;
     GameTests::fPrepareTree(tree);
-    tree.fWrite("nodraw.ini", "");
+    fDrawTheWindow(tree);
     fSearchThisMachineAt(tree, port);
     const fs::path folder = tree.fTree() / "frames";
     const fs::path lobbies = tree.fTree() / "lobbies";
@@ -724,7 +732,7 @@ TEST_F(GameWindowCoop, APersonHostsFromTheCoopMenuAtTheCoopPortAndAPlayerOfAnoth
     }
     const tGameTree hostTree;
     GameTests::fPrepareTree(hostTree);
-    hostTree.fWrite("nodraw.ini", "");
+    fDrawTheWindow(hostTree);
     const tGameTree joinTree;
     GameTests::fPrepareTree(joinTree);
     const fs::path joinLobbies = joinTree.fTree() / "lobbies";
@@ -852,7 +860,7 @@ TEST_F(GameWindowCoop, TwoWindowGamesOfOneMachinePlayEachOther)
     const auto prepare = [&](tWindowGame& game, const GameTests::tXvfb& display)
     {
         GameTests::fPrepareTree(game.mTree);
-        game.mTree.fWrite("nodraw.ini", "");
+        fDrawTheWindow(game.mTree);
         game.mTree.fWrite("voice.ini", "Network_VoiceDevices = \"Test\"\n");
         game.mFrames = game.mTree.fTree() / "frames";
         const fs::path lobbies = game.mTree.fTree() / "lobbies";
@@ -1067,7 +1075,7 @@ TEST_F(GameWindowCoop, AGameHostedFromTheMenuThatNobodyJoinsLeavesThePersonInThe
     ASSERT_NE(port, 0);
     const tGameTree tree;
     GameTests::fPrepareTree(tree);
-    tree.fWrite("nodraw.ini", "");
+    fDrawTheWindow(tree);
     fSearchThisMachineAt(tree, port, "Network_CoopJoinerWaitInSec = 2\n");
     const fs::path folder = tree.fTree() / "frames";
     const fs::path lobbies = tree.fTree() / "lobbies";
@@ -1224,10 +1232,11 @@ TEST_F(GameWindowCoop, APersonWhoJoinedBuildsTakesOverFiresAndUpgradesATurretOnT
         hostRun.mOnErrorLine = [&](const std::string& line) { hostHeard.fAdd(line); };
         std::future<TestSupport::tChildResult> hosting = GameTests::fHostBeside(std::move(hostRun));
         // The window game: the sample tree as the build ships it; it searches this machine, on
-        // the host's port.
+        // the host's port, and draws without the view's post effects (the checks read the panel,
+        // the HUD and the log).
         const tGameTree clientTree;
         fs::copy(fs::path(GAV_SAMPLE_PACKAGE).parent_path(), clientTree.fRoot(), fs::copy_options::recursive);
-        fSearchThisMachineAt(clientTree, port);
+        fSearchThisMachineAt(clientTree, port, GameTests::cWithoutPostEffects);
         const fs::path folder = clientTree.fTree() / "frames";
         const fs::path lobbies = clientTree.fTree() / "lobbies";
         fs::create_directories(lobbies);
@@ -1474,10 +1483,12 @@ TEST_F(GameWindowCoop, APersonWhoJoinedSkipsTheDevLevelsFlyOver)
     hostRun.mWhileRunning = [hostPid](pid_t running) { *hostPid = running; };
     std::future<TestSupport::tChildResult> hosting = GameTests::fHostBeside(std::move(hostRun));
     // The window game: the sample tree as the build ships it, searching this machine on the host's
-    // port, the audio layer telling each sound it starts.
+    // port, the audio layer telling each sound it starts, drawn without the view's post effects
+    // (the checks read the panel, the fly-in's hint and the HUD).
     const tGameTree clientTree;
     fs::copy(fs::path(GAV_SAMPLE_PACKAGE).parent_path(), clientTree.fRoot(), fs::copy_options::recursive);
-    fSearchThisMachineAt(clientTree, port, "Debug_Audio_Spam_HandleEvent = 1\n");
+    fSearchThisMachineAt(clientTree, port,
+                         "Debug_Audio_Spam_HandleEvent = 1\n" + GameTests::cWithoutPostEffects);
     const fs::path folder = clientTree.fTree() / "frames";
     const fs::path lobbies = clientTree.fTree() / "lobbies";
     fs::create_directories(lobbies);
@@ -1649,7 +1660,7 @@ TEST_F(GameWindowCoop, AGameHostedFromTheMenuPlaysTheLevelTheFrontEndChose)
     ASSERT_NE(port, 0);
     const tGameTree tree;
     GameTests::fPrepareTree(tree);
-    tree.fWrite("nodraw.ini", "");
+    fDrawTheWindow(tree);
     fSearchThisMachineAt(tree, port);
     const tGameTree clientTree;
     GameTests::fPrepareTree(clientTree);
@@ -1827,7 +1838,7 @@ TEST_F(GameWindowCoop, AGameHostedFromTheMenuOnALoopbackAddressIsFoundByASearchO
     ASSERT_NE(port, 0);
     const tGameTree tree;
     GameTests::fPrepareTree(tree);
-    tree.fWrite("nodraw.ini", "");
+    fDrawTheWindow(tree);
     fSearchThisMachineAt(tree, port);
     const tGameTree clientTree;
     GameTests::fPrepareTree(clientTree);
@@ -1882,7 +1893,7 @@ TEST_F(GameWindowCoop, TheResultsScreensFrontEndTakesACoopPlayerBackToTheFrontEn
 
     const tGameTree clientTree;
     GameTests::fPrepareTree(clientTree);
-    clientTree.fWrite("nodraw.ini", "");
+    fDrawTheWindow(clientTree);
     fSearchThisMachineAt(clientTree, port);
     const fs::path folder = clientTree.fTree() / "frames";
     const fs::path lobbies = clientTree.fTree() / "lobbies";
@@ -1998,6 +2009,8 @@ TEST_F(GameWindowCoop, TheResultsScreensFrontEndTakesACoopPlayerBackToTheFrontEn
     EXPECT_EQ(host.fExitCode(), 0);
     EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"Co-op client: the match runs"}), 1);
     EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {cBackInTheFrontEnd.c_str()}), 1);
-    EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"Level levels\\dev\\dev.ekrml (map type 5, row 0) running"}), 1);
+    EXPECT_EQ(
+        GameTests::fLinesWith(client.mErrors, {"Level levels\\dev\\dev.ekrml (map type 5, row 0) running"}),
+        1);
 }
 } // namespace

@@ -163,6 +163,9 @@ TEST_F(GameWindowHero, APersonTakesOverTheHeroWalksItNorthAndShootsTheRifleman)
     const tXvfb& xvfb = fXvfb();
     const tGameTree tree;
     fs::copy(fs::path(GAV_SAMPLE_PACKAGE).parent_path(), tree.fRoot(), fs::copy_options::recursive);
+    // Drawn without the view's post effects: the checks read the hover panel, the results screen
+    // and the log.
+    tree.fWrite("look.ini", cWithoutPostEffects);
     const int width = 640;
     const int height = 360;
     const tStageFit fit(width, height);

@@ -20,19 +20,20 @@ class GameWindowLog : public tWindowTest
 };
 
 // The sample tree as shipped, with the wave lines' group on (Debug_Log_Flags_WaveList), in a
-// 320 x 180 window: a person joins, clicks "Play" and leaves the dev level to itself. Nothing
-// stops the waves: the soldiers walk into the goal box, ten of them take its 100 hit points (10
-// each) and it falls, which ends the match (the results screen's "Play again" shows); the level
-// plays on behind it while 600 frames more are saved, and the soldiers still coming walk into
-// the fallen box. The log tells each line once (the person's input and the wave lines, which the
-// run asks for, and the online-services library's banner box left out): the box's hits down to
-// the one that felled it, each once, and none after it fell.
+// 320 x 180 window drawn without the view's post effects (they tell nothing on the log, and they
+// are most of a software-drawn frame's processor time): a person joins, clicks "Play" and leaves
+// the dev level to itself. Nothing stops the waves: the soldiers walk into the goal box, ten of
+// them take its 100 hit points (10 each) and it falls, which ends the match (the results screen's
+// "Play again" shows); the level plays on behind it while 600 frames more are saved, and the
+// soldiers still coming walk into the fallen box. The log tells each line once (the person's input
+// and the wave lines, which the run asks for, and the online-services library's banner box left
+// out): the box's hits down to the one that felled it, each once, and none after it fell.
 TEST_F(GameWindowLog, APlainWindowMatchTellsEachLineOnce)
 {
     const tXvfb& xvfb = fXvfb();
     const tGameTree tree;
     fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
-    tree.fWrite("waves.ini", "Debug_Log_Flags_WaveList = 1\n");
+    tree.fWrite("waves.ini", "Debug_Log_Flags_WaveList = 1\n" + cWithoutPostEffects);
     const std::map<std::string, tMovieObject> end = fMovieObjects("endgameroot");
     ASSERT_EQ(end.count("retry"), 1u);
     const tMovieObject& retry = end.at("retry");

@@ -1358,6 +1358,8 @@ TEST_F(GameWindowPlayer, TheAirFieldsFlyInEndsByItselfWithinItsLength)
     const tGameTree tree;
     fs::copy(fs::path(GAV_SAMPLE_PACKAGE).parent_path(), tree.fRoot(), fs::copy_options::recursive);
     tree.fWrite("audiolog.ini", "Debug_Audio_Spam_HandleEvent = 1\n");
+    // Drawn without the view's post effects: the checks read the caption, the HUD and the log.
+    tree.fWrite("look.ini", cWithoutPostEffects);
     const tAirFieldFlyIn flyIn;
     ASSERT_TRUE(flyIn.fComplete()) << "the level's row, the fly-in screen's fields, its texts or DejaVu Sans";
     const tStageFit fit(640, 360);

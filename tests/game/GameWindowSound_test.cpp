@@ -36,26 +36,28 @@ constexpr std::size_t cFramesPerSecond = 48000;
 // The nest is an audio zone round the south build site (dev.ekrml's "dev_nest_zone": 10.5 to 13.5
 // across, a metre under the ground to three above it, -7.5 to -4.5 along), far under the
 // players' top-down view and before the site turret's own (its near camera anchor, 3.8 m
-// behind the gun and 3.4 up, behind the zone). On the shipped tree (its package and sound banks, and an option file that only has the
-// audio layer tell its events), the person comes in with Space, clicks "Play" once it lights,
-// and once the level's HUD shows and the camera has come to rest buys the site's turret with two
-// clicks there, takes it over with E and holds the aim button (the right one): his view, and with
-// it his ear, goes to the rifle's scope on the turret's head, inside the zone, and the hum plays;
-// once the log tells it started he holds on while the device plays a second more, lets go (his
-// view goes back out of the zone: the hum stops), and once the log tells the stop waits while the
-// device plays a second more and leaves the turret with E. The log tells the hum started once on
-// the zone's audio logic after the take-over, and its stop once after that. Heard: no hum before
-// the aim button went down; one stretch of it, whole (every window from its start to its end
-// holds at least 0.85 of it: a gap of 7.5 ms or more takes a window below that), of at least
-// half a second, starting after the button went down and ending within half a second of the
-// stop's line (the device's queue holds at most 250 ms); and none outside that stretch (each
-// window a window or more away from it holds under 0.15 of it, more than any leak).
+// behind the gun and 3.4 up, behind the zone). On the shipped tree (its package and sound banks,
+// and option files that only have the audio layer tell its events and the view drawn without its
+// post effects, which nothing here reads), the person comes in with Space, clicks "Play" once it
+// lights, and once the level's HUD shows and the camera has come to rest buys the site's turret
+// with two clicks there, takes it over with E and holds the aim button (the right one): his view,
+// and with it his ear, goes to the rifle's scope on the turret's head, inside the zone, and the
+// hum plays; once the log tells it started he holds on while the device plays a second more, lets
+// go (his view goes back out of the zone: the hum stops), and once the log tells the stop waits
+// while the device plays a second more and leaves the turret with E. The log tells the hum
+// started once on the zone's audio logic after the take-over, and its stop once after that.
+// Heard: no hum before the aim button went down; one stretch of it, whole (every window from its
+// start to its end holds at least 0.85 of it: a gap of 7.5 ms or more takes a window below that),
+// of at least half a second, starting after the button went down and ending within half a second
+// of the stop's line (the device's queue holds at most 250 ms); and none outside that stretch
+// (each window a window or more away from it holds under 0.15 of it, more than any leak).
 TEST_F(GameWindowSound, APersonScopingFromTheNestsTurretHearsItsHumUntilHeLooksUp)
 {
     const tXvfb& xvfb = fXvfb();
     const tGameTree tree;
     fs::copy(fs::path(GAV_SAMPLE_PACKAGE).parent_path(), tree.fRoot(), fs::copy_options::recursive);
     tree.fWrite("tell.ini", "Debug_Audio_Spam_HandleEvent = 1\n");
+    tree.fWrite("look.ini", cWithoutPostEffects);
     const fs::path played = tree.fRoot() / "device.raw";
     const int width = 320;
     const int height = 180;
