@@ -448,8 +448,8 @@ TEST_F(GoalBoxArrivals, TheFirstLethalHitEndsTheMatchOnceAndTheEndGameRuns)
     EXPECT_TRUE(box->fDestroyedOnce());
     EXPECT_FALSE(box->fTakesDamage());
     EXPECT_FALSE(enemyBox->fTakesDamage());
-    EXPECT_EQ(mLevel->mMatchEnded, 0); // at the next ThinkST
-    mLevel->fThinkST(0.0f);
+    EXPECT_EQ(mLevel->mMatchEnded, 0); // at the end of the frame's tick
+    mSceneGraph->fTick(0.0f);
     EXPECT_EQ(mLevel->mMatchEnded, 1);
     // Player 1 was victorious already (outcome 2 keeps the flags): won.
     EXPECT_EQ(victorious, (std::vector<Ekr::s32>{0, 1}));
