@@ -978,6 +978,16 @@ struct tVersusPlayers
         host.mGeneratorAcceptsWave = [this](Ekr::tEntity&, const tWaveDesc&, Ekr::u32) { return mAccepts; };
     }
 
+    // A wave of the list, 100 with one unit, as every attacker's first purchase.
+    tWaveDescPtr fOfferOneWave()
+    {
+        tWaveDescPtr wave(new tWaveDesc(mList.fGetRawPtr(), 4));
+        wave->mGameDollarCost = 100;
+        wave->mUnits.resize(1);
+        mHost.mFirstPurchasableWave = [wave](Ekr::u32) { return wave.fGetRawPtr(); };
+        return wave;
+    }
+
     tWaveListPtr mList{new tWaveList()};
 };
 
@@ -1062,11 +1072,7 @@ TEST_F(LevelLogic, ATurnsPurchasesAndItsAttackCountFromWhenTheyWereDue)
     mMode.mFlags = tGameMode::cVersus | tGameMode::cRoundBased;
     tVersusPlayers players;
     players.fInstall("Tanks");
-    tFakeLevelServices& host = players.mHost;
-    tWaveDescPtr wave(new tWaveDesc(players.mList.fGetRawPtr(), 4));
-    wave->mGameDollarCost = 100;
-    wave->mUnits.resize(1);
-    host.mFirstPurchasableWave = [&](Ekr::u32) { return wave.fGetRawPtr(); };
+    const tWaveDescPtr wave = players.fOfferOneWave();
     mRandom = 0.25f;
     tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
     ASSERT_NE(level, nullptr);
@@ -1124,10 +1130,7 @@ TEST_F(LevelLogic, TheRoundsCountFromWhenTheLevelBeganToRunAtEveryFrameStep)
         mMode.mFlags = tGameMode::cVersus | tGameMode::cRoundBased;
         tVersusPlayers players;
         players.fInstall("Tanks");
-        tWaveDescPtr wave(new tWaveDesc(players.mList.fGetRawPtr(), 4));
-        wave->mGameDollarCost = 100;
-        wave->mUnits.resize(1);
-        players.mHost.mFirstPurchasableWave = [&](Ekr::u32) { return wave.fGetRawPtr(); };
+        const tWaveDescPtr wave = players.fOfferOneWave();
         mRandom = 0.25f;
         tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
         ASSERT_NE(level, nullptr);
@@ -1182,13 +1185,10 @@ TEST_F(LevelLogic, RoundsAnnounceSelectAttackAndSummariseThenSwapSides)
     tVersusPlayers players;
     players.fInstall("Tanks");
     tFakeLevelServices& host = players.mHost;
-    tWaveDescPtr wave(new tWaveDesc(players.mList.fGetRawPtr(), 4));
-    wave->mGameDollarCost = 100;
-    wave->mUnits.resize(1);
+    const tWaveDescPtr wave = players.fOfferOneWave();
     std::vector<std::pair<Ekr::u32, Ekr::u32>> setUps;
     std::vector<Ekr::u32> ended;
     std::vector<std::pair<Ekr::u32, Ekr::s32>> money;
-    host.mFirstPurchasableWave = [&](Ekr::u32) { return wave.fGetRawPtr(); };
     host.mSetUpWavePurchases = [&](Ekr::u32 player, Ekr::u32 limit) { setUps.push_back({player, limit}); };
     host.mEndWavePurchases = [&](Ekr::u32 player) { ended.push_back(player); };
     host.mGiveMoney = [&](Ekr::u32 player, Ekr::s32 amount) { money.push_back({player, amount}); };
