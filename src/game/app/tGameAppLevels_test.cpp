@@ -345,6 +345,10 @@ TEST(tGameAppLevels, PlayBeginsAtOneLevelTimeAtEveryFixedStep)
         EXPECT_NEAR(clock, 12.0 / 60.0, 1e-5);
         EXPECT_EQ(firstSimulated, firstStep) << "the first frame of play is of its own step";
         EXPECT_EQ(fPhaseCount("BeginSimulation"), 1u);
+        // The next load's frames, the old level's last among them, are the load's again.
+        app.fRequestLevelLoad(fDevLevel(3));
+        app.fStartLevelLoadState();
+        EXPECT_EQ(app.fSimulationTime(1.0f / 20.0f), 1.0f / 60.0f);
     }
 }
 
