@@ -118,10 +118,12 @@ constexpr tEnd cTimerWithAFight{false, true, 1};
 // falls in and walks that lateness in its first frame).
 constexpr tEnd cArrivals{false, false, 1};
 // The proving level as a person's: won once its jeeps are gone (found in a frame), which the
-// script's next tick reads.
-constexpr tEnd cJeepsGone{false, false, 2};
-// The air field's chain from the fly-in's start, the end of the first frame after the load screen
-// (the fly-in itself lasts 8.25 s of game time at every step), and from its end: the flight's end
+// script's next tick reads; the two came within one step together at every step and seed (0.9 of
+// one at 1/20 s).
+constexpr tEnd cJeepsGone{false, false, 1};
+// The air field's chain from the fly-in's start (with the level's play, which begins at one level
+// time at every step; the fly-in itself lasts 8.25 s of game time at every step), and from its
+// end: the flight's end
 // (its ticks counted from the frame whose moves reached it), the player's taking the jet at tick
 // 30, the turn as the jet would leave the air space, the roll 120 ticks after the turn began and
 // the win 90 after the roll. The jet closes a share of its speed's difference each step, not each
@@ -132,17 +134,19 @@ constexpr tEnd cFlight{false, false, 2};
 // was due: its timed phases, the attacker's purchases (counted from when the selection was due),
 // the phases passed through in one update, its attack's first launch (counted from when the attack
 // was due) and the first announcement (from the step in which the level was already running); each
-// next launch counts from when the last unit of the one before was due. What lands on frames is the
-// level's start (the first frame after the load screen, whose script tick ends the empty fly-in),
-// the arrival that brings the box to 20 hit points (a soldier's path finds its end in the update
-// after the step that brought him there) and the script's tick that reads it: at 1/20 s the
-// person's match ends 1.7 steps after the fast run's.
+// next launch counts from when the last unit of the one before was due. The level's play, whose
+// first script tick ends the empty fly-in, begins at one level time at every step. What lands on
+// frames is the arrival that brings the box to 20 hit points (a soldier's path finds its end in the
+// update after the step that brought him there) and the script's tick that reads it: at 1/20 s the
+// person's match ends 1.1 steps after the fast run's.
 constexpr tEnd cRounds{false, false, 2};
 // The rewind field's second launch writes the point the script rewinds to as soon as a tick of
 // its sees it, at the end of the frame that ran the tick: the match's time before the reload is
-// the clock there. The level loads again from the point, and its last 90 ticks count from the
-// reloaded level's start, its end found in a frame.
-constexpr tEnd cRewind{false, false, 2};
+// the clock there. The level loads again from the point, its play beginning at one level time at
+// every step, and its last 90 ticks count from there, its end found in a frame; the rewind's frame
+// and the end's came within one step together at every step and seed (0.98 of one at the uneven
+// steps of seed 5).
+constexpr tEnd cRewind{false, false, 1};
 
 // The run ended as the fast run did: its outcome, score, medal, kills and goal box; where a fight
 // decides, its outcome and (unless it decides the score) medal, and kills within the one the

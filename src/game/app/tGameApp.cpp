@@ -1287,7 +1287,7 @@ void tGameApp::fTickWorld(Ekr::f32 frameTime)
 Ekr::f32 tGameApp::fSimulationTime(Ekr::f32 frameTime)
 {
     constexpr Ekr::f32 cLoadFrameStep = 1.0f / 60.0f;
-    return mLevelActive == 0 && fFixedStep() > 0.0f ? cLoadFrameStep : frameTime;
+    return mPlayBegun == 0 && fFixedStep() > 0.0f ? cLoadFrameStep : frameTime;
 }
 
 void tGameApp::fOnPlayerTick(Ekr::f32 frameTime)

@@ -204,7 +204,9 @@ public:
     void fTickWorld(Ekr::f32 frameTime) override;
     // The frames between a level's spawn and the begin of its play (the load screen's last, as
     // many in every run of fixed frames) each advance the level by a fast frame's 1/60 s in such
-    // a run, whatever its step: the level's play begins at one game time at every step.
+    // a run, whatever its step: the level's play begins at one game time at every step. The
+    // frame in which the load hands over is one of them: the level is active from then on, but
+    // its play begins with the next frame's state switch, and that frame is the first of play.
     Ekr::f32 fSimulationTime(Ekr::f32 frameTime) override;
     // An invitation to a lobby arrived.
     void fOnInvitation(Ekr::u64 lobbyId);
@@ -849,7 +851,12 @@ public:
     Ekr::s32 fDifficultyOverride() const noexcept { return mDifficultyOverride; }
     Ekr::u32 fTimedCallbackCount() const noexcept { return mTimedCallbacks.fCount(); }
     Ekr::u32 fLocalPlayerCount() const noexcept { return mRoster.fLocalPlayerCount(); }
-    void fSetLevelActive(bool active) noexcept { mLevelActive = active ? 1 : 0; }
+    // An inactive level's play has not begun (again).
+    void fSetLevelActive(bool active) noexcept
+    {
+        mLevelActive = active ? 1 : 0;
+        mPlayBegun = active ? mPlayBegun : 0;
+    }
     void fSetLevelSwitchPending() noexcept { mLevelSwitchPending = 1; }
     bool fLevelSwitchPending() const noexcept { return mLevelSwitchPending != 0; }
     void fSetMoneyDisplayDirty() noexcept { mMoneyDisplayDirty = 1; }
@@ -916,6 +923,8 @@ private:
     Ekr::tGrowableArray<Ekr::tRefCounterPtr<Ekr::tRefCounter>> mDeferredReleases;
     tContentListPtr mPendingContentList;
     Ekr::u32 mLevelActive = 0;
+    // The active level's play has begun (`fBeginSimulation`).
+    Ekr::u32 mPlayBegun = 0;
     tGameAppSessionDataPtr mSessionData;
     // When the tick last looked for changed table files, and how often it looks.
     static constexpr std::chrono::milliseconds cTableCheckInterval{250};

@@ -676,6 +676,7 @@ void tGameApp::fStopLevel()
 {
     mLevelPhases.fPushBack("StopLevel");
     mLevelActive = 0;
+    mPlayBegun = 0;
     mDismissedInLevel = 0;
     fRunPlayerHook(mRoster.fPlayers(), &tPlayer::fOnLevelEnd);
     if (mPostEffects)
@@ -919,6 +920,7 @@ void tGameApp::fBeginSimulation()
     mLevelPhases.fPushBack("BeginSimulation");
     fUseSimulationBudget(mCurrentLevelLoadInfo.mMapType == 0);
     mLevelActive = 1;
+    mPlayBegun = 1;
     if (mCurrentLevel)
     {
         mCurrentLevel->fBeginPlay();

@@ -283,6 +283,75 @@ TEST(tGameAppLevels, TheLoadRunsOverFramesAndPlayBeginsOnce)
     EXPECT_EQ(fBegun(), 1u);
 }
 
+// In a run of fixed frames a level's play begins at one time of its clock, whatever the frames'
+// steps. The level spawns in the load's fourth loading frame and its scene graph ticks in every
+// frame from then on: the nine frames that count the wait after the start, the tenth that fades
+// to black, the frame in which the (at once) faded-out screen hands over to the gameplay state
+// and the level becomes active: twelve frames, each of a fast frame's 1/60 s. The frame after,
+// whose state switch begins play, is the level's first, of its own step.
+TEST(tGameAppLevels, PlayBeginsAtOneLevelTimeAtEveryFixedStep)
+{
+    const struct
+    {
+        const char* mName;
+        std::vector<Ekr::f32> mSteps;
+    } cases[] = {
+        {"1/20 s", {1.0f / 20.0f}},
+        {"1/60 s", {1.0f / 60.0f}},
+        {"1/120 s", {1.0f / 120.0f}},
+        // A loaded machine's frames: many of 1/60 s, the others from 1/120 s to the longest, 1/15 s.
+        {"uneven",
+         {1.0f / 60.0f, 1.0f / 15.0f, 1.0f / 40.0f, 1.0f / 60.0f, 1.0f / 120.0f, 1.0f / 24.0f, 1.0f / 60.0f}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        tGameApp app;
+        app.fSetFixedStep(1.0f / 60.0f);
+        app.fRequestLevelLoad(fDevLevel(2));
+        app.fStartLevelLoadState();
+        const auto fPhaseCount = [&app](std::string_view name)
+        {
+            Ekr::u32 count = 0;
+            for (const char* phase : app.fLevelPhases())
+            {
+                count += std::string_view(phase) == name ? 1u : 0u;
+            }
+            return count;
+        };
+        // The level's clock: what the scene graph advances it by in each frame since its spawn.
+        Ekr::f64 clock = 0.0;
+        Ekr::u32 spawnedFrames = 0;
+        Ekr::f32 firstStep = 0.0f;
+        Ekr::f32 firstSimulated = 0.0f;
+        for (Ekr::u32 frame = 0; frame < Testing::cLevelLoadFrames && firstStep == 0.0f; ++frame)
+        {
+            const Ekr::f32 step = c.mSteps[frame % c.mSteps.size()];
+            app.fPreTick(step);
+            app.fTickStates();
+            if (fPhaseCount("BeginSimulation") != 0)
+            {
+                firstStep = step;
+                firstSimulated = app.fSimulationTime(step);
+            }
+            else if (fPhaseCount("BeginLevelSpawn") != 0)
+            {
+                clock += app.fSimulationTime(step);
+                ++spawnedFrames;
+            }
+        }
+        ASSERT_GT(firstStep, 0.0f) << "play began";
+        EXPECT_EQ(spawnedFrames, 12u);
+        EXPECT_NEAR(clock, 12.0 / 60.0, 1e-5);
+        EXPECT_EQ(firstSimulated, firstStep) << "the first frame of play is of its own step";
+        EXPECT_EQ(fPhaseCount("BeginSimulation"), 1u);
+        // The next load's frames, the old level's last among them, are the load's again.
+        app.fRequestLevelLoad(fDevLevel(3));
+        app.fStartLevelLoadState();
+        EXPECT_EQ(app.fSimulationTime(1.0f / 20.0f), 1.0f / 60.0f);
+    }
+}
+
 // While the network manager's session has a peer whose level is not ready, the load holds once
 // its level has started (this machine reports its own level ready then): it neither fades nor
 // hands over, and play does not begin. Without the session it goes on.
