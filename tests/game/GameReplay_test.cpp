@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -217,7 +218,10 @@ TEST(GameReplay, TheBotsMatchesPlayBackAsRecorded)
 // has its file: the first plays back through the rewind to the level's reload, the second from
 // the point's save (its recording holds the save and the match's time before it); each plays
 // every frame as recorded, status 0, and the second prints the recording's result line, whose
-// time is the whole match's: the play before the rewind counts.
+// time is the whole match's: the play before the rewind counts. The match's seconds before are
+// the rewind's date, the tick that asked for it: the second wave's launch writes the point at
+// 1 + 0.5 + 10 + 0.5 = 12 s of its list's timings, which the script sees at that tick, within
+// a frame of the recording's 1/30 s that ends after it.
 TEST(GameReplay, ARewoundMatchPlaysBackThroughItsRewindAndFromItsPoint)
 {
     const tGameTree tree;
@@ -246,6 +250,16 @@ TEST(GameReplay, ARewoundMatchPlaysBackThroughItsRewindAndFromItsPoint)
         // Flags (bit 0: paused), the match's seconds before (none for the first), the save.
         EXPECT_EQ(parsed->mBlobs[1].size() > 8, file.mFromSave);
         EXPECT_EQ(parsed->mBlobs[1].substr(4, 4) == std::string(4, '\0'), !file.mFromSave);
+        if (file.mFromSave && parsed->mBlobs[1].size() >= 8)
+        {
+            std::uint32_t bits = 0;
+            for (int i = 0; i < 4; ++i)
+            {
+                bits |= static_cast<std::uint32_t>(static_cast<unsigned char>(parsed->mBlobs[1][4 + i]))
+                        << (8 * i);
+            }
+            EXPECT_EQ(std::bit_cast<float>(bits), 12.0f) << "the rewind's date";
+        }
         const std::size_t frames = fRecordedFrames(recorded, file.mName);
         ASSERT_GT(frames, 0u) << recorded.mResult.mErrors;
         EXPECT_EQ(parsed->fFrames(), frames);

@@ -202,8 +202,11 @@ function RewindTick()
         // that takes, so that the level's last frames are the same in every run.
         RewindSay("the player rewinds to wave 1")
         ::GameApp.Pause(true, null)
-        // For the first player's user: nobody's where nobody plays (the player bot's seat).
-        ::GameApp.Rewind(player.User(), 1)
+        // For the first player's user: nobody's where nobody plays (the player bot's seat). The
+        // rewind is asked at this tick, which the frame's callbacks run at its end: the tick's
+        // time dates it, so that the match's time goes on from the same second at every frame
+        // step.
+        ::GameApp.Rewind(player.User(), 1, gRewindTick / 60.0)
     }
     if (gRewindTick == cLastTick)
     {

@@ -35,6 +35,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -559,16 +560,21 @@ public:
     // Writes the rewind point of a wave: not for a wave at or below the last point's, nor at all
     // with `onlyIfNew` once a point exists; only in the development and campaign map types.
     void fSaveRewindPoint(Ekr::s32 wave, bool onlyIfNew);
-    // Rewinds the user's level to a wave: a wave beyond the last point reloads the level.
-    void fRewind(const Ekr::tUser* user, Ekr::s32 wave);
+    // Rewinds the user's level to a wave: a wave beyond the last point reloads the level. The
+    // rewind is dated at `askedAt`, the level clock of the moment it was asked for within the
+    // frame under way (a script clock's tick: the frame's callbacks run its ticks at the frame's
+    // end); without it at the frame's end, and a time outside the frame at its nearer end. The
+    // level loaded from the point counts its match's time on from that date.
+    void fRewind(const Ekr::tUser* user, Ekr::s32 wave, std::optional<Ekr::f32> askedAt = std::nullopt);
     // Reads a rewind save and makes its level the next one to load (the rewind point's wave
     // as its highest, the briefing skipped); `out` receives the record. A save of another
     // version, or one that does not read whole, is refused (false) and changes nothing.
     bool fRestoreFromSave(tLevelLoadInfo& out, Ekr::tBinaryStream& reader);
     // The save held for the level being loaded from it; null otherwise.
     const tRewindSavePtr& fSaveGameBeingLoaded() const noexcept { return mSaveGameBeingLoaded; }
-    // The seconds the current level's match had played when a rewind was last asked for: a
-    // level loaded from the rewind point goes on counting its match's time from them.
+    // The seconds the current level's match had played when a rewind was last asked for (at the
+    // rewind's date): a level loaded from the rewind point goes on counting its match's time
+    // from them.
     Ekr::f32 fMatchTimeAtRewind() const noexcept { return mMatchTimeAtRewind; }
     // The rewind save the current level was loaded from, as its bytes, and the seconds its match
     // had played before (none and 0 for a level loaded afresh): a recording of the level starts

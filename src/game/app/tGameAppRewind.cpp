@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace Gav
@@ -106,6 +107,21 @@ void fAssignLists(tPlayer& player, const tRewindPlayerState& state)
         lists.mBombingRuns.fPushBack(fTruncateSaturated<s32>(static_cast<f64>(kills)));
     }
     player.fSetRewindLists(lists);
+}
+
+// The match's seconds at a rewind asked for at `askedAt` on the level's clock: the seconds it
+// had played before this level, and the clock at the ask, which lies within the frame under way
+// (from the clock less the frame's step to the clock; a time outside it, or none, is taken at
+// the nearer end). A match that has ended keeps its end's time.
+f32 fRewindMatchTime(const tLevelLogic& level, f32 frameStep, std::optional<f32> askedAt) noexcept
+{
+    if (!askedAt || !std::isfinite(*askedAt) || level.fMatchEnded())
+    {
+        return level.fMatchTime();
+    }
+    const f32 clock = level.fLevelTime();
+    const f32 frameStart = std::max(clock - std::max(frameStep, 0.0f), 0.0f);
+    return level.fMatchTimeBefore() + std::clamp(*askedAt, frameStart, clock);
 }
 
 // The wave the level has reached: the total index of its wave manager's first list; -1 without.
@@ -236,7 +252,7 @@ void tGameApp::fSaveRewindPoint(s32 wave, bool onlyIfNew)
     mRewindSaves[index] = preview;
 }
 
-void tGameApp::fRewind(const tUser* user, s32 wave)
+void tGameApp::fRewind(const tUser* user, s32 wave, std::optional<f32> askedAt)
 {
     // Asked for no user (a level's own script where nobody plays, whose player bot sits in the
     // first seat without one), the rewind is the first player's.
@@ -272,8 +288,10 @@ void tGameApp::fRewind(const tUser* user, s32 wave)
         return;
     }
     // The level loads from the wave's save: the load state reads it from the storage and
-    // makes its level the next one, whose match goes on counting its time from here.
-    mMatchTimeAtRewind = mCurrentLevel ? mCurrentLevel->fMatchTime() : 0.0f;
+    // makes its level the next one, whose match goes on counting its time from the rewind's
+    // date. The load state hands that time on with the save, and a recording of the level
+    // keeps both, so that its replay counts from the same.
+    mMatchTimeAtRewind = mCurrentLevel ? fRewindMatchTime(*mCurrentLevel, fFrameDeltaTime(), askedAt) : 0.0f;
     fSetLevelLoadState(tGameLevelLoadStatePtr(new tGameLevelLoadState(
         *this, tSaveGameEntry{0, tStringPtr(fRewindSaveName(wave, mode)), cRewindSaveTitle})));
 }
@@ -367,7 +385,8 @@ void tGameApp::fApplySaveGameBeingLoaded()
         player->fStats().fAssignStatValues(stats);
         fAssignLists(*player, state);
         // An earned barrage comes back; -1 leaves the barrage alone.
-        if (tBarrageController* barrages = player->fBarrageControllerPtr(); barrages != nullptr && state.mBarrageValue != -1)
+        if (tBarrageController* barrages = player->fBarrageControllerPtr();
+            barrages != nullptr && state.mBarrageValue != -1)
         {
             barrages->fRestoreIndex(state.mBarrageValue);
         }

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <thread>
 
 namespace Gav
@@ -450,6 +451,62 @@ TEST_F(tGameAppRewindStorage, ANetworkedRewindGoesToTheSession)
     EXPECT_EQ(mApp.fSessionData().mSession.mLastRewindRequest, 2);
     EXPECT_FALSE(mApp.fLevelLoadState());
     EXPECT_FALSE(mApp.fLevelSwitchPending());
+}
+
+// A rewind is dated at the level clock it was asked at: a script clock's tick runs in the
+// frame's callbacks at the frame's end, and the match the point's level plays goes on from the
+// tick's second, not the frame's end. The level's clock stands at 12.0625 s at the end of a
+// frame of 0.125 s (begun at 11.9375 s); times exact in single precision, worked by hand. An ask
+// outside the frame is taken at its nearer end; none, or no number, at the frame's end. The
+// load from the point's save hands the date on as the seconds the level's match played before
+// (which its recording keeps).
+TEST_F(tGameAppRewindStorage, ARewindIsDatedAtTheClockItWasAskedAt)
+{
+    mApp.fSaveRewindPoint(3, false);
+    fRunSaves();
+    const tLevelLogicPtr level(new tLevelLogic);
+    level->fSetLevelTime(12.0625f);
+    mApp.fSetCurrentLevel(level);
+    ASSERT_TRUE(mApp.fPreTick(0.125f));
+    Ekr::tUser* const user = mApp.fFrontEndPlayer()->fUserPtr();
+    struct tCase
+    {
+        const char* mWhat;
+        Ekr::f32 mBefore;
+        std::optional<Ekr::f32> mAskedAt;
+        Ekr::f32 mDate;
+    };
+    const tCase cases[] = {
+        {"a tick inside the frame", 0.0f, 12.0f, 12.0f},
+        {"the frame's start", 0.0f, 11.9375f, 11.9375f},
+        {"no time given", 0.0f, std::nullopt, 12.0625f},
+        {"before the frame", 0.0f, 11.0f, 11.9375f},
+        {"after the frame", 0.0f, 13.0f, 12.0625f},
+        {"no number", 0.0f, std::numeric_limits<Ekr::f32>::quiet_NaN(), 12.0625f},
+        {"after an earlier rewind", 5.5f, 12.0f, 17.5f},
+    };
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        level->fSetMatchTimeBefore(c.mBefore);
+        mApp.fRewind(user, 3, c.mAskedAt);
+        ASSERT_TRUE(mApp.fLevelLoadState());
+        ASSERT_TRUE(mApp.fLevelLoadState()->fLoadsFromSave());
+        EXPECT_EQ(mApp.fMatchTimeAtRewind(), c.mDate);
+        mApp.fCancelLevelLoadState();
+    }
+
+    mApp.fRewind(user, 3, 12.0f);
+    for (int frame = 0; frame < 5000 && mApp.fLevelLoadState() && mApp.fLevelStartSave().empty(); ++frame)
+    {
+        Testing::fFinishLevelLoad(mApp, 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_FALSE(mApp.fLevelStartSave().empty()) << "the save was read";
+    EXPECT_EQ(mApp.fLevelStartMatchTime(), 17.5f);
+    mApp.fCancelLevelLoadState();
+    mApp.fSetCurrentLevel(tLevelLogicPtr());
+    Testing::fRunLevelLoad(mApp);
 }
 
 // Rewinding to a point loads the level from its save, read through the storage over the ticks

@@ -506,6 +506,7 @@ public:
     {
         return mMatchTimeBefore + (mMatchEnded != 0 && mMatchEndTimeOpen == 0 ? mMatchEndTime : mLevelTime);
     }
+    Ekr::f32 fMatchTimeBefore() const noexcept { return mMatchTimeBefore; }
     void fSetMatchTimeBefore(Ekr::f32 seconds) noexcept { mMatchTimeBefore = seconds; }
     // The level's replicated root in a networked game, handed over by the network manager (null
     // for none; a root that is no level root is kept but asked nothing). The level detaches it

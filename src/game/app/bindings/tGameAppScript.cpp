@@ -32,6 +32,7 @@
 #include "engine/script/tScriptVm.hpp"
 
 #include <cmath>
+#include <optional>
 
 namespace Gav
 {
@@ -599,9 +600,24 @@ tPlayer* fScriptGetPlayerByUser(tGameApp* app, Ekr::tUser* user)
     return app->fGetPlayerByUser(user);
 }
 
-void fScriptRewind(tGameApp* app, Ekr::tUser* user, Ekr::s32 wave)
+// Rewind(user, wave[, level time]): the level time is the level clock at which the script asks
+// (its clock's tick), which dates the rewind; without it the rewind is dated at the frame's end.
+SQInteger fScriptRewind(HSQUIRRELVM vm)
 {
-    app->fRewind(user, wave);
+    tGameApp* app = tGameApp::fInstance();
+    Ekr::s32 wave = 0;
+    if (app == nullptr || sq_gettop(vm) < 3 || !fIntArg(vm, 3, wave))
+    {
+        return sq_throwerror(vm, "Rewind takes a user and a wave index");
+    }
+    std::optional<Ekr::f32> askedAt;
+    SQFloat levelTime = 0.0f;
+    if (sq_gettop(vm) >= 4 && sq_getfloat(vm, 4, &levelTime) >= 0)
+    {
+        askedAt = static_cast<Ekr::f32>(levelTime);
+    }
+    app->fRewind(Ekr::fScriptInstancePointer<Ekr::tUser>(vm, 2), wave, askedAt);
+    return 0;
 }
 
 Ekr::s32 fScriptHighestRewindableWaveIndex(tGameApp* app)
@@ -871,7 +887,7 @@ void tGameApp::fExportGameAppScript(Ekr::tScriptVm& vm)
         .fFunc("FromSaveGame", &fScriptFromSaveGame)
         .fFunc("RewindPreview", &fScriptRewindPreview)
         .fFunc("RewindMenuDisabled", &fScriptSwitch<&gDisableRewindMenu>)
-        .fFunc("Rewind", &fScriptRewind)
+        .fSquirrelFunc("Rewind", &fScriptRewind)
         .fFunc("HighestRewindableWaveIndex", &fScriptHighestRewindableWaveIndex)
         .fSquirrelFunc("AC130BarrageData", &fScriptAC130BarrageData)
         .fProp("SingleScreenCoop", &fScriptSingleScreenCoopGet, &fScriptSingleScreenCoopSet)

@@ -68,6 +68,41 @@ TEST_F(tGameAppScript, LevelRequestsAndTimedCallbacksReachTheApplication)
     EXPECT_TRUE(mApp.fCheckForPlayerJoinInput());
 }
 
+// "Rewind" takes the level time its script asks at, which dates the rewind (the level's clock
+// stands at 12.0625 s at the end of a 0.125 s frame); without it the rewind is the frame end's.
+// A call without a wave is refused.
+TEST_F(tGameAppScript, RewindTakesTheTimeItIsAskedAt)
+{
+    mApp.fJoinLocalPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false)));
+    tLevelLoadInfo campaign;
+    campaign.mMapType = tLevelLoadInfo::cFirstCampaignMapType;
+    mApp.fSetCurrentLevelLoadInfo(campaign);
+    mApp.fSaveRewindPoint(2, false);
+    const tLevelLogicPtr level(new tLevelLogic);
+    level->fSetLevelTime(12.0625f);
+    mApp.fSetCurrentLevel(level);
+    ASSERT_TRUE(mApp.fPreTick(0.125f));
+    const struct
+    {
+        const char* mCall;
+        Ekr::f32 mDate;
+    } cases[] = {{"GameApp.Rewind(null, 2, 12.0);", 12.0f},
+                 {"GameApp.Rewind(GameApp.GetPlayer(0).User(), 2, 12);", 12.0f},
+                 {"GameApp.Rewind(null, 2);", 12.0625f},
+                 {"GameApp.Rewind(null, 2, \"12\");", 12.0625f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mCall);
+        ASSERT_TRUE(fRun(c.mCall));
+        ASSERT_TRUE(mApp.fLevelLoadState());
+        EXPECT_EQ(mApp.fMatchTimeAtRewind(), c.mDate);
+        mApp.fCancelLevelLoadState();
+    }
+    EXPECT_FALSE(fRun("GameApp.Rewind(null);"));
+    EXPECT_FALSE(mApp.fLevelLoadState());
+    mApp.fSetCurrentLevel(tLevelLogicPtr());
+}
+
 // Players cross as their own instances; a kept one outliving its player fails its calls.
 TEST_F(tGameAppScript, PlayersAndTheControlIndex)
 {
@@ -535,7 +570,8 @@ TEST_F(tGameAppScript, SessionSidesPlayersAndCancellingTheSession)
     mApp.fJoinLocalPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(true)));
     ASSERT_EQ(mApp.fPlayers().fCount(), 2u);
     EXPECT_TRUE(fEval<bool>("GameApp.GameAppSession().HostPlayer() != null"));
-    EXPECT_TRUE(fEval<bool>("GameApp.GameAppSession().HostPlayer() != GameApp.GameAppSession().ClientPlayer()"));
+    EXPECT_TRUE(
+        fEval<bool>("GameApp.GameAppSession().HostPlayer() != GameApp.GameAppSession().ClientPlayer()"));
     EXPECT_TRUE(fEval<bool>("GameApp.GameAppSession().HostPlayer() == GameApp.GetPlayer(0)"));
 
     mApp.fSessionData().mSession.mIsQuickMatch = 1;
