@@ -141,11 +141,9 @@ constexpr tEnd cFlight{false, false, 2};
 // person's match ends 1.1 steps after the fast run's.
 constexpr tEnd cRounds{false, false, 2};
 // The rewind field's second launch writes the point the script rewinds to as soon as a tick of
-// its sees it, at the end of the frame that ran the tick: the match's time before the reload is
-// the clock there. The level loads again from the point, its play beginning at one level time at
-// every step, and its last 90 ticks count from there, its end found in a frame; the rewind's frame
-// and the end's came within one step together at every step and seed (0.98 of one at the uneven
-// steps of seed 5).
+// its sees it; the tick dates the rewind, so the match's time before the reload is the tick's
+// whatever frame ran it. The level loads again from the point, its play beginning at one level
+// time at every step, and its last 90 ticks count from there, its end found in a frame.
 constexpr tEnd cRewind{false, false, 1};
 
 // The run ended as the fast run did: its outcome, score, medal, kills and goal box; where a fight
