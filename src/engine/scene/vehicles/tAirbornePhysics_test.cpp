@@ -65,12 +65,13 @@ TEST_F(Airborne, SpeedFollowsTheBandOrFallsToZeroWithoutSpeedControl)
     jet.fSetDescription(fJet());
     jet.fTeleport(fAt(tVec3f(0.f, 50.f, 0.f)));
     jet.mVelocity = tVec3f(0.f, 0.f, 16.f);
-    // Half the gap per step toward 0.
-    jet.fStep(owner, cFrame);
+    // Half the gap per model step toward 0.
+    const f32 step = tAirbornePhysics::cModelStep;
+    jet.fStep(owner, step);
     EXPECT_FLOAT_EQ(jet.fSpeed(), 8.f);
-    jet.fStep(owner, cFrame);
+    jet.fStep(owner, step);
     EXPECT_FLOAT_EQ(jet.fSpeed(), 4.f);
-    EXPECT_NEAR(jet.fPosition().z, (8.f + 4.f) * cFrame, 1e-5f);
+    EXPECT_NEAR(jet.fPosition().z, (8.f + 4.f) * step, 1e-5f);
     // Below cruise, 4 between the minimum 5 and cruise 10 is the bottom of the band.
     EXPECT_FLOAT_EQ(jet.fSpeedBand(), -1.f);
     // Throttle 1.5 with speed control: halfway from cruise to top, 15.
@@ -80,11 +81,46 @@ TEST_F(Airborne, SpeedFollowsTheBandOrFallsToZeroWithoutSpeedControl)
     jet.fSetInput(input);
     for (int i = 0; i < 40; ++i)
     {
-        jet.fStep(owner, cFrame);
+        jet.fStep(owner, step);
     }
     EXPECT_NEAR(jet.fSpeed(), 15.f, 1e-4f);
     EXPECT_NEAR(jet.fSpeedBand(), 0.5f, 1e-4f);
     EXPECT_NEAR(jet.mVelocity.z, 15.f, 1e-4f);
+}
+
+// The rules applied once a model step of 1/60 s compound over a frame's length: 0.2 s of steps
+// of 1/120, 1/60, 1/20 and 1/15 s (24, 12, 4 and 3 of them) is 12 model steps for each. From 16
+// without speed control, a speed response of 0.2 leaves 16 x 0.8^12 = 1.0995116; a smoothed
+// pitch of 1 without pitch input (and no response toward the input) returns by 0.9 a step to
+// 0.9^12 = 0.2824295; a turning bank of 1 without roll (no spring) returns by 0.5 a step to
+// 0.5^12 = 1/4096.
+TEST_F(Airborne, PerStepRulesCompoundOverTheFramesLength)
+{
+    VehicleTest::tOwnerLogic& owner = fOwner(tVec3f(0.f, 50.f, 0.f));
+    tAirborneDescription d = fJet();
+    d.mSpeedResponse = 0.2f;
+    d.mPitchResponse = 0.f;
+    d.mPitchReturn = 0.9f;
+    d.mBankReturn = 0.5f;
+    d.mBankSpring = 0.f;
+    d.mBankDamping = 0.f;
+    for (const u32 steps : {24u, 12u, 4u, 3u})
+    {
+        SCOPED_TRACE(steps);
+        tAirbornePhysics jet;
+        jet.fSetDescription(d);
+        jet.fSetTransform(fAt(tVec3f(0.f, 50.f, 0.f)));
+        jet.mVelocity = tVec3f(0.f, 0.f, 16.f);
+        jet.mSmoothedPitch = 1.f;
+        jet.mTurnBank = 1.f;
+        for (u32 i = 0; i < steps; ++i)
+        {
+            jet.fStep(owner, 0.2f / static_cast<f32>(steps));
+        }
+        EXPECT_NEAR(jet.fSpeed(), 1.0995116f, 1e-5f);
+        EXPECT_NEAR(jet.mSmoothedPitch, 0.2824295f, 1e-6f);
+        EXPECT_NEAR(jet.mTurnBank, 1.f / 4096.f, 1e-8f);
+    }
 }
 
 TEST_F(Airborne, SteeringTowardADirectionBehindTurnsToOneSide)
