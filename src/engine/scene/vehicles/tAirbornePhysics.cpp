@@ -20,19 +20,16 @@ const tPhysicalClassToken tAirbornePhysics::cClassToken{"AirbornePhysics"};
 
 namespace
 {
-// A factor applied once a model step, over a step of dt: itself at the model step, compounded
-// over other lengths. A negative factor (no compound of it exists) stays as given.
+// A factor applied once a model step, over a step of dt: compounded over its length (itself at
+// the model step). A negative factor (no compound of it exists) stays as given.
 f32 fFactorOver(f32 factor, f32 dt)
 {
-    if (dt == tAirbornePhysics::cModelStep || factor < 0.f)
-    {
-        return factor;
-    }
-    return std::pow(factor, dt / tAirbornePhysics::cModelStep);
+    return factor < 0.f ? factor : std::pow(factor, dt / tAirbornePhysics::cModelStep);
 }
 
 // The share of a gap closed over a step of dt by a rule that closes `share` of it once a model
-// step; a share beyond 0..1 (an overshooting rule) stays as given.
+// step: the share itself, to the bit, at the model step; a share beyond 0..1 (an overshooting
+// rule) stays as given.
 f32 fShareOver(f32 share, f32 dt)
 {
     if (dt == tAirbornePhysics::cModelStep || share < 0.f || share > 1.f)

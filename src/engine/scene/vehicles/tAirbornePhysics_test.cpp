@@ -123,6 +123,46 @@ TEST_F(Airborne, PerStepRulesCompoundOverTheFramesLength)
     }
 }
 
+// At the model step the rules are the description's to the bit: from rest toward cruise 16 a
+// response of 0.2 reaches 0.2 x 16; a boost of 1 makes the response 0.2 + (0.5 - 0.2) x 1 = 0.5,
+// halving 16 to 8. Rules with no compound stay as given at any step: a response of 1.5 takes a
+// 1/120 s step from rest to 1.5 x 16 = 24, a bank return of -1 turns a turning bank of 1 to -1.
+TEST_F(Airborne, AtTheModelStepAndWithoutACompoundTheRulesAreAsGiven)
+{
+    VehicleTest::tOwnerLogic& owner = fOwner(tVec3f(0.f, 50.f, 0.f));
+    tAirborneDescription d = fJet();
+    d.mCruiseSpeed = 16.f;
+    d.mMaxSpeed = 32.f;
+    d.mSpeedResponse = 0.2f;
+    d.mBankSpring = 0.f;
+    d.mBankDamping = 0.f;
+    tAirborneInput cruise;
+    cruise.mThrottle = 1.f;
+    cruise.mSpeedControl = 1;
+    const auto fStepped = [&](const tAirborneDescription& description, const tAirborneInput& input,
+                              const tVec3f& velocity, f32 dt)
+    {
+        tAirbornePhysics jet;
+        jet.fSetDescription(description);
+        jet.fSetTransform(fAt(tVec3f(0.f, 50.f, 0.f)));
+        jet.mVelocity = velocity;
+        jet.mTurnBank = 1.f;
+        jet.fSetInput(input);
+        jet.fStep(owner, dt);
+        return jet;
+    };
+    EXPECT_EQ(fStepped(d, cruise, tVec3f(0.f, 0.f, 0.f), tAirbornePhysics::cModelStep).fSpeed(), 0.2f * 16.f);
+    tAirborneInput boost;
+    boost.mBoost = 1.f;
+    EXPECT_FLOAT_EQ(fStepped(d, boost, tVec3f(0.f, 0.f, 16.f), tAirbornePhysics::cModelStep).fSpeed(), 8.f);
+    tAirborneDescription beyond = d;
+    beyond.mSpeedResponse = 1.5f;
+    beyond.mBankReturn = -1.f;
+    const tAirbornePhysics overshot = fStepped(beyond, cruise, tVec3f(0.f, 0.f, 0.f), 1.f / 120.f);
+    EXPECT_FLOAT_EQ(overshot.fSpeed(), 24.f);
+    EXPECT_FLOAT_EQ(overshot.mTurnBank, -1.f);
+}
+
 TEST_F(Airborne, SteeringTowardADirectionBehindTurnsToOneSide)
 {
     tAirbornePhysics jet;
