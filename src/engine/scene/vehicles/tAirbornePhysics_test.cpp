@@ -27,6 +27,30 @@ tAirborneDescription fJet()
     return d;
 }
 
+// The jet of the per-step rule tests: a speed response of 0.2 and no bank springs.
+tAirborneDescription fRuleJet()
+{
+    tAirborneDescription d = fJet();
+    d.mSpeedResponse = 0.2f;
+    d.mBankSpring = 0.f;
+    d.mBankDamping = 0.f;
+    return d;
+}
+
+// A jet of the description at (0, 50, 0), its nose along +z, flying at the velocity with a
+// turning bank of 1 and the input.
+tAirbornePhysics fFlying(const tAirborneDescription& description, const tVec3f& velocity,
+                         const tAirborneInput& input = tAirborneInput())
+{
+    tAirbornePhysics jet;
+    jet.fSetDescription(description);
+    jet.fSetTransform(fAt(tVec3f(0.f, 50.f, 0.f)));
+    jet.mVelocity = velocity;
+    jet.mTurnBank = 1.f;
+    jet.fSetInput(input);
+    return jet;
+}
+
 class Airborne : public VehicleTest::tVehicleScene
 {
 };
@@ -97,22 +121,15 @@ TEST_F(Airborne, SpeedFollowsTheBandOrFallsToZeroWithoutSpeedControl)
 TEST_F(Airborne, PerStepRulesCompoundOverTheFramesLength)
 {
     VehicleTest::tOwnerLogic& owner = fOwner(tVec3f(0.f, 50.f, 0.f));
-    tAirborneDescription d = fJet();
-    d.mSpeedResponse = 0.2f;
+    tAirborneDescription d = fRuleJet();
     d.mPitchResponse = 0.f;
     d.mPitchReturn = 0.9f;
     d.mBankReturn = 0.5f;
-    d.mBankSpring = 0.f;
-    d.mBankDamping = 0.f;
     for (const u32 steps : {24u, 12u, 4u, 3u})
     {
         SCOPED_TRACE(steps);
-        tAirbornePhysics jet;
-        jet.fSetDescription(d);
-        jet.fSetTransform(fAt(tVec3f(0.f, 50.f, 0.f)));
-        jet.mVelocity = tVec3f(0.f, 0.f, 16.f);
+        tAirbornePhysics jet = fFlying(d, tVec3f(0.f, 0.f, 16.f));
         jet.mSmoothedPitch = 1.f;
-        jet.mTurnBank = 1.f;
         for (u32 i = 0; i < steps; ++i)
         {
             jet.fStep(owner, 0.2f / static_cast<f32>(steps));
@@ -130,24 +147,16 @@ TEST_F(Airborne, PerStepRulesCompoundOverTheFramesLength)
 TEST_F(Airborne, AtTheModelStepAndWithoutACompoundTheRulesAreAsGiven)
 {
     VehicleTest::tOwnerLogic& owner = fOwner(tVec3f(0.f, 50.f, 0.f));
-    tAirborneDescription d = fJet();
+    tAirborneDescription d = fRuleJet();
     d.mCruiseSpeed = 16.f;
     d.mMaxSpeed = 32.f;
-    d.mSpeedResponse = 0.2f;
-    d.mBankSpring = 0.f;
-    d.mBankDamping = 0.f;
     tAirborneInput cruise;
     cruise.mThrottle = 1.f;
     cruise.mSpeedControl = 1;
     const auto fStepped = [&](const tAirborneDescription& description, const tAirborneInput& input,
                               const tVec3f& velocity, f32 dt)
     {
-        tAirbornePhysics jet;
-        jet.fSetDescription(description);
-        jet.fSetTransform(fAt(tVec3f(0.f, 50.f, 0.f)));
-        jet.mVelocity = velocity;
-        jet.mTurnBank = 1.f;
-        jet.fSetInput(input);
+        tAirbornePhysics jet = fFlying(description, velocity, input);
         jet.fStep(owner, dt);
         return jet;
     };
