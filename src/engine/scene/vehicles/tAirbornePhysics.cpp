@@ -18,6 +18,28 @@ using Math::tVec3f;
 
 const tPhysicalClassToken tAirbornePhysics::cClassToken{"AirbornePhysics"};
 
+namespace
+{
+// A factor applied once a model step, over a step of dt: compounded over its length (itself at
+// the model step). A negative factor (no compound of it exists) stays as given.
+f32 fFactorOver(f32 factor, f32 dt)
+{
+    return factor < 0.f ? factor : std::pow(factor, dt / tAirbornePhysics::cModelStep);
+}
+
+// The share of a gap closed over a step of dt by a rule that closes `share` of it once a model
+// step: the share itself, to the bit, at the model step; a share beyond 0..1 (an overshooting
+// rule) stays as given.
+f32 fShareOver(f32 share, f32 dt)
+{
+    if (dt == tAirbornePhysics::cModelStep || share < 0.f || share > 1.f)
+    {
+        return share;
+    }
+    return 1.f - std::pow(1.f - share, dt / tAirbornePhysics::cModelStep);
+}
+} // namespace
+
 void tAirbornePhysics::fSetDescription(const tAirborneDescription& description)
 {
     mDescription = description;
@@ -103,7 +125,7 @@ void tAirbornePhysics::fStep(tLogic& owner, f32 dt)
     }
     if (noRoll)
     {
-        mTurnBank *= d.mBankReturn;
+        mTurnBank *= fFactorOver(d.mBankReturn, dt);
         mTurnBankRate = 0.f;
     }
 
@@ -114,7 +136,7 @@ void tAirbornePhysics::fStep(tLogic& owner, f32 dt)
     mResponseElapsed += dt;
     if (Math::fAbs(mInput.mPitch) <= Math::cEqualityTolerance)
     {
-        mSmoothedPitch *= d.mPitchReturn;
+        mSmoothedPitch *= fFactorOver(d.mPitchReturn, dt);
     }
 
     mHeading += fTurnRate() * dt;
@@ -131,7 +153,8 @@ void tAirbornePhysics::fStep(tLogic& owner, f32 dt)
     const f32 current = mVelocity.fLength();
     mEffort = Math::fMax(Math::fAbs(wanted - current) / (top - d.mCruiseSpeed),
                          Math::fAbs(mPitchAngle) / d.mMaxPitch, Math::fAbs(mBank) / d.mMaxBank);
-    mSpeed = current + (d.mSpeedResponse + (0.5f - d.mSpeedResponse) * mInput.mBoost) * (wanted - current);
+    const f32 speedResponse = d.mSpeedResponse + (0.5f - d.mSpeedResponse) * mInput.mBoost;
+    mSpeed = current + fShareOver(speedResponse, dt) * (wanted - current);
 
     const tQuatf orientation = tQuatf(Math::tAxisAngle<f32>(tVec3f(0.f, 1.f, 0.f), mHeading)) *
                                tQuatf(Math::tAxisAngle<f32>(tVec3f(1.f, 0.f, 0.f), mPitchAngle)) *

@@ -28,7 +28,8 @@ struct tAirborneDescription
     f32 mPitchResponse = 1.f;
     // Pitch change per second per unit of smoothed input.
     f32 mPitchRate = 1.f;
-    // Factors applied each step to the smoothed pitch and to the turning bank without input.
+    // Factors applied each model step (tAirbornePhysics::cModelStep) to the smoothed pitch and
+    // to the turning bank without input.
     f32 mPitchReturn = 1.f;
     // Heading change per second at full bank.
     f32 mTurnRate = 1.f;
@@ -37,7 +38,7 @@ struct tAirborneDescription
     f32 mCruiseSpeed = 0.f;
     f32 mMaxSpeed = 0.f;
     f32 mMinSpeed = 0.f;
-    // Share of the speed difference closed per step.
+    // Share of the speed difference closed per model step.
     f32 mSpeedResponse = 0.f;
     // Scales of the speed band above and below cruise speed.
     f32 mBandHighScale = 1.f;
@@ -64,6 +65,10 @@ class tAirbornePhysics : public tSimpleRigidBody
 {
 public:
     static const tPhysicalClassToken cClassToken;
+    // The step the description's per-step rules (speed response, pitch and bank returns) are
+    // given for: the game's frame at its top rate. A longer or shorter step compounds them over
+    // its length, so that the aircraft flies alike at every frame step.
+    static constexpr f32 cModelStep = 1.f / 60.f;
 
     tPhysical* fQueryDerived(const tPhysicalClassToken& token) noexcept override
     {

@@ -94,10 +94,11 @@ public:
     // special-move event with the unit id and the move.
     void fDoSpecialMove(Ekr::s32 move);
     // The flight box of the team: a point the aircraft would reach (its velocity times
-    // Gameplay_Airborne_FlightBoxDamper times dt ahead) outside the box's bounds turns it round
-    // (the 180 turn, when its nose points away from the box and no move plays), and over the
-    // box's top pitches it down at least as much as steering to the box's height asks.
-    void fFlightBoxStep(Ekr::Physics::tAirborneInput& input, Ekr::f32 dt);
+    // Gameplay_Airborne_FlightBoxDamper flight-model steps of 1/60 s ahead, at every frame step)
+    // outside the box's bounds turns it round (the 180 turn, when its nose points away from the
+    // box and no move plays), and over the box's top pitches it down at least as much as
+    // steering to the box's height asks.
+    void fFlightBoxStep(Ekr::Physics::tAirborneInput& input);
     static constexpr Ekr::u32 cFlightInputSet = 3;
     static constexpr Ekr::u32 cActionBombMode = 20;
     static constexpr Ekr::u32 cActionRollLeft = 33;

@@ -88,7 +88,7 @@ tAirborneInput tAirborneLogic::fPilotInput(const tPlayer& pilot, f32 dt)
             fDoSpecialMove(move);
         }
     }
-    fFlightBoxStep(input, dt);
+    fFlightBoxStep(input);
     return input;
 }
 
@@ -128,14 +128,17 @@ void tAirborneLogic::fDoSpecialMove(s32 move)
     tTutorialEvent::fFire(event);
 }
 
-void tAirborneLogic::fFlightBoxStep(tAirborneInput& input, f32 dt)
+void tAirborneLogic::fFlightBoxStep(tAirborneInput& input)
 {
     const Ekr::tEntity* box = tVehicleFlightBox::fOfTeam(fTeam());
     if (box == nullptr)
     {
         return;
     }
-    const tVec3f ahead = mFlight.fPosition() + mFlight.mVelocity * (gFlightBoxDamper.mValue * dt);
+    // The look-ahead is a span of game time, the damper's count of the flight model's own steps,
+    // not of this frame's: a long frame would otherwise turn the aircraft further from the edge.
+    const f32 lookAhead = gFlightBoxDamper.mValue * Ekr::Physics::tAirbornePhysics::cModelStep;
+    const tVec3f ahead = mFlight.fPosition() + mFlight.mVelocity * lookAhead;
     const Ekr::Math::tAabbf bounds = tVehicleFlightBox::fWorldBounds(*box);
     const tVec3f c(std::clamp(ahead.x, bounds.mMin.x, bounds.mMax.x), std::clamp(ahead.y, bounds.mMin.y, bounds.mMax.y),
                    std::clamp(ahead.z, bounds.mMin.z, bounds.mMax.z));

@@ -403,6 +403,16 @@ public:
     }
     std::vector<s32> mMoves;
 };
+
+// The flight box of team 1 the level keeps while the returned entity lives: (-10, 0, -10) ..
+// (10, 40, 10).
+Ekr::tRefCounterPtr<Ekr::tEntity> fFlightBox(tLevelLogic& level)
+{
+    Ekr::tRefCounterPtr<Ekr::tEntity> box(new Ekr::tBoxEntity(
+        Ekr::Math::tAabbf(tVec3f(-10.0f, 0.0f, -10.0f), tVec3f(10.0f, 40.0f, 10.0f)), false));
+    EXPECT_TRUE(level.fRegisterAirSpace(box.fGetRawPtr()));
+    return box;
+}
 } // namespace
 
 // Both roll actions start the 180 turn at once; one of them held 0.04 s starts nothing, held past
@@ -435,27 +445,25 @@ TEST_F(AirborneRoad, TheRollActionsChooseTheSpecialMoves)
 // spiral: its input is no longer taken.
 TEST_F(AirborneRoad, TheFlightBoxTurnsAndPitchesTheAircraftBackAndACrashSpirals)
 {
-    Ekr::tRefCounterPtr<Ekr::tEntity> box(
-        new Ekr::tBoxEntity(Ekr::Math::tAabbf(tVec3f(-10.0f, 0.0f, -10.0f), tVec3f(10.0f, 40.0f, 10.0f)), false));
-    ASSERT_TRUE(mLevel->fRegisterAirSpace(box.fGetRawPtr()));
+    const Ekr::tRefCounterPtr<Ekr::tEntity> box = fFlightBox(*mLevel);
     tMovingJet* high = new tMovingJet();
     fAircraft(tVec3f(0.0f, 50.0f, 0.0f), "JET", high);
     Ekr::Physics::tAirborneInput input;
-    high->fFlightBoxStep(input, cFlightFrame);
+    high->fFlightBoxStep(input);
     EXPECT_FLOAT_EQ(input.mPitch, 1.0f);
     EXPECT_TRUE(high->mMoves.empty());
 
     tMovingJet* away = new tMovingJet();
     fAircraft(tVec3f(0.0f, 20.0f, 30.0f), "JET", away);
     input = Ekr::Physics::tAirborneInput();
-    away->fFlightBoxStep(input, cFlightFrame);
+    away->fFlightBoxStep(input);
     EXPECT_EQ(away->mMoves, (std::vector<s32>{tAirborneLogic::SPECIAL_ANIM_180}));
     EXPECT_FLOAT_EQ(input.mPitch, 0.0f);
     Ekr::Math::tMat3f back = Ekr::Math::tMat3f::cIdentity;
     back.fSetOrientation(tVec3f(0.0f, 0.0f, -1.0f), tVec3f(0.0f, 1.0f, 0.0f));
     back.fSetTranslation(tVec3f(0.0f, 20.0f, 30.0f));
     away->fPhysics().fTeleport(back);
-    away->fFlightBoxStep(input, cFlightFrame);
+    away->fFlightBoxStep(input);
     EXPECT_EQ(away->mMoves.size(), 1u) << "facing the box";
 
     Ekr::Physics::tAirborneInput cruise;
@@ -468,6 +476,39 @@ TEST_F(AirborneRoad, TheFlightBoxTurnsAndPitchesTheAircraftBackAndACrashSpirals)
     pull.mPitch = -1.0f;
     high->fPhysics().fSetInput(pull);
     EXPECT_EQ(high->fPhysics().fInput().mPitch, 0.0f) << "the spiral holds the controls";
+}
+
+// The flight box looks ahead by the damper's 1.95 model steps of 1/60 s whatever the frame's
+// length: at 20 along +z the point looked at is 0.65 ahead, so a pilot's jet at z 9.4 (10.05, out
+// of the box's north edge at 10) is turned round and one at z 9.3 (9.95) is not, at frames of
+// 1/120, 1/60 and 1/15 s alike.
+TEST_F(AirborneRoad, TheFlightBoxLooksAheadByGameTimeAtEveryFrameStep)
+{
+    const Ekr::tRefCounterPtr<Ekr::tEntity> box = fFlightBox(*mLevel);
+    tMovingJet* jet = new tMovingJet();
+    fAircraft(tVec3f(0.0f, 20.0f, 0.0f), "JET", jet);
+    const tPlayerPtr pilot(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false))));
+    const struct
+    {
+        f32 mZ;
+        bool mTurns;
+    } cCases[] = {{9.4f, true}, {9.3f, false}};
+    for (const u32 rate : {120u, 60u, 15u})
+    {
+        const f32 frame = 1.0f / static_cast<f32>(rate);
+        for (const auto& c : cCases)
+        {
+            SCOPED_TRACE("1/" + std::to_string(rate) + " s at z " + std::to_string(c.mZ));
+            jet->mMoves.clear();
+            Ekr::Math::tMat3f at = Ekr::Math::tMat3f::cIdentity;
+            at.fSetTranslation(tVec3f(0.0f, 20.0f, c.mZ));
+            jet->fPhysics().fTeleport(at);
+            jet->fPhysics().mVelocity = tVec3f(0.0f, 0.0f, 20.0f);
+            jet->fPilotInput(*pilot, frame);
+            EXPECT_EQ(jet->mMoves,
+                      c.mTurns ? std::vector<s32>{tAirborneLogic::SPECIAL_ANIM_180} : std::vector<s32>{});
+        }
+    }
 }
 } // namespace Gav
 
