@@ -123,13 +123,11 @@ constexpr tEnd cArrivals{false, false, 1};
 constexpr tEnd cJeepsGone{false, false, 1};
 // The air field's chain from the fly-in's start (with the level's play, which begins at one level
 // time at every step; the fly-in itself lasts 8.25 s of game time at every step), and from its
-// end: the flight's end
-// (its ticks counted from the frame whose moves reached it), the player's taking the jet at tick
-// 30, the turn as the jet would leave the air space, the roll 120 ticks after the turn began and
-// the win 90 after the roll. The jet closes a share of its speed's difference each step, not each
-// second: at 1/20 s it comes up to cruise speed 0.1 s of flight later than at 1/60 s, two steps,
-// and at 1/120 s 0.025 s sooner.
-constexpr tEnd cFlight{false, false, 2};
+// end: the flight's end (its ticks counted from the frame whose moves reached it), the player's
+// taking the jet at tick 30, the turn as the jet would leave the air space, the roll 120 ticks
+// after the turn began and the win 90 after the roll. The jet's speed and its look-ahead at the
+// air space's edge follow game time, so the turn comes at one time at every step.
+constexpr tEnd cFlight{false, false, 1};
 // The versus field's round machine goes a phase an update, and each phase counts from when it
 // was due: its timed phases, the attacker's purchases (counted from when the selection was due),
 // the phases passed through in one update, its attack's first launch (counted from when the attack
