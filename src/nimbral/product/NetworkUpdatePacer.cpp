@@ -22,6 +22,7 @@ bool NetworkUpdatePacer::BeginTimedRun(LogContext* log, U32 nowMs, bool ownThrea
     if (ownThread && elapsed < minimumIntervalMs)
         return false;
     mLastRunMs = nowMs;
+    ++mGoneAheadCount;
     return true;
 }
 

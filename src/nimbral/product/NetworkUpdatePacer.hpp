@@ -18,6 +18,8 @@ public:
     // Counts the run and answers whether it goes ahead; a run that goes ahead becomes the last.
     bool BeginTimedRun(LogContext* log, U32 nowMs, bool ownThread, U32 minimumIntervalMs) noexcept;
     U32 GetRunCount() const noexcept { return mRunCount; }
+    // How many of the counted runs went ahead.
+    U32 GetGoneAheadCount() const noexcept { return mGoneAheadCount; }
     U32 GetLastRunMs() const noexcept { return mLastRunMs; }
     // How long after `nowMs` the next run goes ahead: 0 when it would now, or without pacing.
     U32 GetDelayMs(U32 nowMs, bool ownThread, U32 minimumIntervalMs) const noexcept;
@@ -26,5 +28,6 @@ private:
     // 0 before the first run.
     U32 mLastRunMs = 0;
     U32 mRunCount = 0;
+    U32 mGoneAheadCount = 0;
 };
 } // namespace nimbral::sonvel

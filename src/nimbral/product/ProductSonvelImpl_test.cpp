@@ -21,6 +21,7 @@
 #include "nimbral/testing/NumberedChannel.hpp"
 #include "nimbral/testing/PeerManagerHost.hpp"
 #include "nimbral/testing/PeerProcess.hpp"
+#include "nimbral/testing/PingStranger.hpp"
 #include "nimbral/transport/EmulatorEvents.hpp"
 #include "nimbral/transport/PeerManagerEvents.hpp"
 
@@ -79,15 +80,29 @@ protected:
             Pump(core);
         return condition();
     }
+    // Configures the product with the record and runs its start; true once it runs.
+    static bool Start(Core& core, ProductSonvelImpl_Main& product, StreamElementFactory& owners,
+                      const ProductSonvelImplMainStartupParams& record)
+    {
+        return product.Configure(&record, &owners).GetCode() == EResult::Ok &&
+               Step(core, product, PRODUCT_STEP_INIT,
+                    [&] { return product.GetState() != ProductSonvelImpl_Main::STARTING; }) &&
+               product.GetState() == ProductSonvelImpl_Main::RUNNING;
+    }
     // Configures the product with voice chat on and runs its start; true once it runs.
     static bool StartWithVoice(Core& core, ProductSonvelImpl_Main& product, StreamElementFactory& owners)
     {
         ProductSonvelImplMainStartupParams record = Record("127.0.0.2");
         record.engineParameters.voiceChatEnabled = 1;
-        return product.Configure(&record, &owners).GetCode() == EResult::Ok &&
-               Step(core, product, PRODUCT_STEP_INIT,
-                    [&] { return product.GetState() != ProductSonvelImpl_Main::STARTING; }) &&
-               product.GetState() == ProductSonvelImpl_Main::RUNNING;
+        return Start(core, product, owners, record);
+    }
+    // Runs the product's shutdown and teardown; true once it stopped.
+    static bool Stop(Core& core, ProductSonvelImpl_Main& product)
+    {
+        return Step(core, product, PRODUCT_STEP_SHUTDOWN,
+                    [&] { return product.GetInitState() == Actor::SHUT_DOWN; }) &&
+               Step(core, product, PRODUCT_STEP_TEARDOWN,
+                    [&] { return product.GetState() == ProductSonvelImpl_Main::STOPPED; });
     }
     // One main update, and one network update when the core has no network thread.
     static void Pump(Core& core)
@@ -983,6 +998,38 @@ TEST_F(ProductSonvelImplTest, UpdateCounterLineEvery128Calls)
     core->Destroy();
 }
 
+// A network tick without the timed part (flags 1: receive only) leaves the timed runs' bookkeeping
+// alone: it is not counted and does not become the last run; a timed tick (3) is and does, at once
+// when the core has no network thread.
+TEST_F(ProductSonvelImplTest, AReceiveOnlyTickIsNoTimedRun)
+{
+    CoreSettings settings;
+    settings.useNetworkThread = 0;
+    Core* core = CreateCore();
+    ASSERT_NE(core, nullptr);
+    ASSERT_TRUE(core->Startup(settings).HasSucceeded());
+    {
+        Testing::TestOwnerFactory owners;
+        ProductSonvelImpl_Main product;
+        ASSERT_TRUE(Start(*core, product, owners, Record("127.0.0.2")));
+        const NetworkUpdatePacer& pacer = product.GetNetwork().GetPacer();
+        const U32 runs = pacer.GetRunCount();
+        const U32 last = pacer.GetLastRunMs();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2)); // the clock moves on
+        for (int tick = 0; tick < 3; ++tick)
+            EXPECT_EQ(core->NetworkUpdate(1).GetCode(), EResult::Ok);
+        EXPECT_EQ(pacer.GetRunCount(), runs);
+        EXPECT_EQ(pacer.GetLastRunMs(), last);
+        const U32 ahead = pacer.GetGoneAheadCount();
+        EXPECT_EQ(core->NetworkUpdate(3).GetCode(), EResult::Ok);
+        EXPECT_EQ(pacer.GetRunCount(), runs + 1);
+        EXPECT_EQ(pacer.GetGoneAheadCount(), ahead + 1);
+        EXPECT_NE(pacer.GetLastRunMs(), last);
+        EXPECT_TRUE(Stop(*core, product));
+    }
+    core->Destroy();
+}
+
 // The network update's timed runs: the first never warns (with its own thread it only starts the
 // interval), a gap of exactly 100 ms does not, 101 ms does; with its own thread a run 20 ms after
 // the last is counted and skipped, leaving the last run's time; the heartbeat line comes at runs 0
@@ -1009,6 +1056,7 @@ TEST(NetworkUpdatePacerTest, WatchdogPacingAndHeartbeat)
     EXPECT_FALSE(pacer.BeginTimedRun(&log, 5221, true, 30));
     EXPECT_EQ(pacer.GetLastRunMs(), 5201u);
     EXPECT_EQ(pacer.GetRunCount(), 4u);
+    EXPECT_EQ(pacer.GetGoneAheadCount(), 2u);
     // Driven from the caller's thread there is no pacing.
     EXPECT_TRUE(pacer.BeginTimedRun(&log, 5222, false, 30));
     for (U32 run = 5; run < 200; ++run)
@@ -1265,6 +1313,88 @@ TEST_F(ProductSonvelImplTest, SessionStepsOnTheMainThreadMeetPassesOnTheNetworkT
     }
     core->Destroy();
 }
+
+// With its own network thread the network half reads the main socket only in its paced runs, at
+// least the minimum interval apart, and between two runs the thread sleeps rather than wake for
+// each datagram that waits for the next. A stranger pings the engine again as soon as each reply
+// comes, so that every request waits in the socket for a run. Each pass of the thread waits at most
+// the network core's 5 ms, or until the next run when that is sooner, so an interval takes at most
+// interval / 5 + 1 passes, and each wake of the thread from another one ends a wait early: the
+// passes stay within that over the runs made. A thread woken by the waiting datagram ends every
+// wait at once instead, for thousands of passes a run.
+TEST_F(ProductSonvelImplTest, TheNetworkThreadSleepsUntilThePacedRunThatReadsItsSocket)
+{
+    constexpr U32 interval = 20;
+    constexpr U32 passWaitMs = 5;
+    constexpr U16 pings = 25;
+    constexpr U64 key = 0x5ACEDull;
+    Core* core = CreateCore();
+    ASSERT_NE(core, nullptr);
+    CoreSettings settings;
+    settings.useNetworkThread = 1;
+    ASSERT_TRUE(core->Startup(settings).HasSucceeded());
+    {
+        Testing::TestOwnerFactory owners;
+        ProductSonvelImpl_Main product;
+        ProductSonvelImplMainStartupParams record = Record("127.0.0.2");
+        record.engineParameters.minimumSynchronizeIntervalMs = interval;
+        ASSERT_TRUE(Start(*core, product, owners, record));
+
+        // Read under the network lock that the network half's update holds.
+        CoreImplMain& main = core->GetHolder().GetMain();
+        struct Counts
+        {
+            U32 passes;
+            U32 runs;
+            U32 wakes;
+            U32 lastRunMs;
+        };
+        const auto counts = [&]
+        {
+            main.Lock();
+            const NetworkUpdatePacer& pacer = product.GetNetwork().GetPacer();
+            const Counts now{pacer.GetRunCount(), pacer.GetGoneAheadCount(),
+                             main.GetNetworkCore()->GetWakeUp().GetSignalCount(), pacer.GetLastRunMs()};
+            main.Unlock();
+            return now;
+        };
+        main.Lock();
+        const IpAddress engine = product.GetNetwork().GetPeerManager().GetLocalPeerDescriptor().address.Get();
+        main.Unlock();
+
+        Testing::PingStranger stranger(0x0102030405060708ull, key);
+        const Counts before = counts();
+        // A missing reply ends the pings; the engine is still stopped below.
+        U16 answered = 0;
+        for (U16 id = 1; id <= pings && answered == id - 1; ++id)
+        {
+            const std::vector<U8> request =
+                stranger.Build(EPacketType_PingRequest, id, [&](BitStream& stream) { stream.WriteU16(id); });
+            PacketBuffer buffer{};
+            PingPacket reply;
+            U16 replyId = 0;
+            if (stranger.socket.SendTo(engine, request.data(), S32(request.size())) == S32(request.size()) &&
+                stranger.Receive(buffer, reply, TestSupport::fMsLeftInTest()) &&
+                reply.type == EPacketType_PingReply && reply.stream.ReadU16(replyId) && replyId == id)
+                answered = id;
+        }
+        const Counts after = counts();
+        const U32 runs = after.runs - before.runs;
+        const U32 passes = after.passes - before.passes;
+        const U32 wakes = after.wakes - before.wakes;
+        EXPECT_EQ(answered, pings);
+        // Every request needed a run of its own, each at least the interval after the last on the
+        // network half's clock; the passes before the first of them count too.
+        EXPECT_GE(runs, U32(answered));
+        EXPECT_GE(after.lastRunMs - before.lastRunMs, runs * interval);
+        EXPECT_LE(passes, (runs + 1) * (interval / passWaitMs + 1) + wakes)
+            << runs << " runs, " << wakes << " wakes";
+
+        EXPECT_TRUE(Stop(*core, product));
+    }
+    core->Destroy();
+}
+
 // Two engines of one process, on 127.0.0.2 and .3, each with its own core driven from this thread
 // on one clock: the main thread reaches each through the current engine index. Their stream packers
 // exchange numbered messages through an emulated network that drops, reorders, duplicates and

@@ -1,5 +1,6 @@
 #include "nimbral/sonvel/events/QosEvents.hpp"
 #include "nimbral/testing/PeerManagerHost.hpp"
+#include "nimbral/testing/PingStranger.hpp"
 
 #include "vorn/testing/LeakChecked.hpp"
 
@@ -292,50 +293,10 @@ TEST_F(PingTest, RepliesCarryUserDataOfAtMost100Bytes)
 }
 
 // A raw socket playing a peer the manager does not know.
-class PingTestStranger
+class PingTestStranger : public Testing::PingStranger
 {
 public:
-    PingTestStranger() : socket(nullptr, Socket::UDP)
-    {
-        EXPECT_TRUE(socket.Open());
-        EXPECT_TRUE(socket.Bind(IpAddress("127.0.0.5", 0)));
-        const U8 guid = 0xEE;
-        descriptor.address.Set(socket.GetIpAddress());
-        descriptor.peerGuid.Set(&guid, 1);
-    }
-    // A ping packet from this peer: the header, then what `body` writes.
-    template <class Body>
-    std::vector<U8> Build(U8 type, U32 time, Body body)
-    {
-        PacketBuffer buffer{};
-        PingPacket packet;
-        packet.AttachBuffer(&buffer);
-        packet.ResetHeader(type, kPingApplication);
-        packet.ResetRoutable();
-        packet.sourceDescriptor.AssignFrom(descriptor);
-        packet.secureKey = kPingKey;
-        packet.time = time;
-        packet.WritePingHeader();
-        body(packet.stream);
-        return std::vector<U8>(buffer.bytes, buffer.bytes + packet.GetByteCount());
-    }
-    // The next datagram as a ping packet; false when none came.
-    bool Receive(PacketBuffer& buffer, PingPacket& packet)
-    {
-        bool readable = false;
-        bool error = false;
-        if (!socket.Select(&readable, nullptr, &error, 0) || !readable)
-            return false;
-        IpAddress from;
-        const S32 size = socket.ReceiveFrom(from, buffer.bytes, sizeof(buffer.bytes));
-        if (size <= 0)
-            return false;
-        packet.AttachBuffer(&buffer);
-        packet.stream.SetWritePosition(8 * U32(size));
-        return packet.Read(U32(size), kPingApplication);
-    }
-    Socket socket;
-    PeerDescriptor descriptor;
+    PingTestStranger() : PingStranger(kPingApplication, kPingKey) {}
 };
 
 TEST_F(PingTest, AStrangerIsAnsweredWhereItIsWithoutAProxy)
