@@ -36,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -1364,7 +1365,9 @@ TEST_F(ProductSonvelImplTest, TheNetworkThreadSleepsUntilThePacedRunThatReadsIts
 
         Testing::PingStranger stranger(0x0102030405060708ull, key);
         const Counts before = counts();
-        // A missing reply ends the pings; the engine is still stopped below.
+        // A missing reply ends the pings; the engine is still stopped below. A reply comes within
+        // a run or two; one that has not come in 10 s (or by the test's limit) is missing.
+        const auto replyWaitMs = [] { return std::min(10000, TestSupport::fMsLeftInTest()); };
         U16 answered = 0;
         for (U16 id = 1; id <= pings && answered == id - 1; ++id)
         {
@@ -1374,8 +1377,8 @@ TEST_F(ProductSonvelImplTest, TheNetworkThreadSleepsUntilThePacedRunThatReadsIts
             PingPacket reply;
             U16 replyId = 0;
             if (stranger.socket.SendTo(engine, request.data(), S32(request.size())) == S32(request.size()) &&
-                stranger.Receive(buffer, reply, TestSupport::fMsLeftInTest()) &&
-                reply.type == EPacketType_PingReply && reply.stream.ReadU16(replyId) && replyId == id)
+                stranger.Receive(buffer, reply, replyWaitMs()) && reply.type == EPacketType_PingReply &&
+                reply.stream.ReadU16(replyId) && replyId == id)
                 answered = id;
         }
         const Counts after = counts();
