@@ -507,7 +507,8 @@ public:
     // to the clock at its end; a time outside it at its nearer end.
     Ekr::f32 fWithinFrame(Ekr::f32 seconds) const noexcept;
     // The seconds the match took: the level clock at the end of the frame in which the match
-    // ended (in a networked match, the owner's clock its end went out with, on every machine),
+    // ended, or the time within it that its end was dated at (fEndMatchAt; in a networked match,
+    // the owner's clock its end went out with, on every machine),
     // the clock itself before (the results screen and the result line show it), after the
     // seconds the match had played before the level was loaded again from a rewind point.
     Ekr::f32 fMatchTime() const noexcept
@@ -805,7 +806,7 @@ public:
     Ekr::s32 mProgression = cProgressionPlaying;
     Ekr::u8 mMatchEnded = 0;
     // The level clock at the match's end, taken as the frame that ended it ends (its clock may
-    // still step after the end came within it); open until then.
+    // still step after the end came within it); open until then, unless its end was dated.
     Ekr::f32 mMatchEndTime = 0.0f;
     Ekr::f32 mMatchTimeBefore = 0.0f;
     Ekr::u8 mMatchEndTimeOpen = 0;
