@@ -133,11 +133,12 @@ constexpr tEnd cFlight{false, false, 1};
 // the phases passed through in one update, its attack's first launch (counted from when the attack
 // was due) and the first announcement (from the step in which the level was already running); each
 // next launch counts from when the last unit of the one before was due. The level's play, whose
-// first script tick ends the empty fly-in, begins at one level time at every step. What lands on
-// frames is the arrival that brings the box to 20 hit points (a soldier's path finds its end in the
-// update after the step that brought him there) and the script's tick that reads it: at 1/20 s the
-// person's match ends 1.1 steps after the fast run's.
-constexpr tEnd cRounds{false, false, 2};
+// first script tick ends the empty fly-in, begins at one level time at every step. The script's
+// tick that finds the match won dates its end (the bot's seat: tick 5400, 90 s at every step).
+// What lands on frames is the person's last arrival, which brings the box to 20 hit points: a
+// soldier's path finds its end in the frame whose moves reach it, and the script's first tick
+// after that frame reads it; at 1/20 s the person's match ends 0.7 steps after the fast run's.
+constexpr tEnd cRounds{false, false, 1};
 // The rewind field's second launch writes the point the script rewinds to as soon as a tick of
 // its sees it; the tick dates the rewind, so the match's time before the reload is the tick's
 // whatever frame ran it. The level loads again from the point, its play beginning at one level

@@ -159,6 +159,14 @@ function OnVersusBox1Create(entity)
     MakeBox(entity, 1)
 }
 
+// The level time of the tick running: the frame's callbacks run its ticks at the frame's end,
+// and the match a tick ends is dated at the tick, so that it ends at one time at every frame
+// step.
+function VersusTickTime()
+{
+    return gVersusTick / 60.0
+}
+
 // One tick of the level's clock; false once the script is done.
 function VersusTick()
 {
@@ -186,7 +194,7 @@ function VersusTick()
         if (gVersusTick == cGateLastTick || (gGateOpened && doors == 0))
         {
             VersusSay("the match is won")
-            gVersusLevel.Logic.SetMatchWon()
+            gVersusLevel.Logic.SetMatchWon(VersusTickTime())
             return false
         }
         return true
@@ -194,7 +202,7 @@ function VersusTick()
     if (gVersusTick == cLastTick || hp[1] <= cWonAt)
     {
         VersusSay("the match is won")
-        gVersusLevel.Logic.SetMatchWon()
+        gVersusLevel.Logic.SetMatchWon(VersusTickTime())
         return false
     }
     return true

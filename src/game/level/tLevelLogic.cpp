@@ -266,6 +266,7 @@ void tLevelLogic::fActST(f32 frameTime)
 {
     tLevelServices& host = tLevelServices::fGet();
     mStepUnderWay = host.fIsPaused() ? 0.0f : frameTime;
+    mFrameStep = mStepUnderWay;
     if (mWaveManager)
     {
         mWaveManager->fUpdate(frameTime);

@@ -198,6 +198,11 @@ public:
     // (a member of a session another machine hosts) holds its own simulation's end (a quit
     // excepted) until the owner's arrives.
     void fEndMatch(bool quit, Ekr::s32 outcome);
+    // fEndMatch for an end that came at `askedAt` on the level clock, within the frame under way
+    // (a script clock's tick, which the frame's callbacks run at its end): the match that this
+    // call ends takes that time as its end's, a time outside the frame its nearer end, and a
+    // time that is not a number the frame's end, as fEndMatch does.
+    void fEndMatchAt(bool quit, Ekr::s32 outcome, Ekr::f32 askedAt);
     // Script "SetMatchEnded" and "QuitNetGameEarly": the end keeps the players' flags.
     void fSetMatchEnded(bool quit) { fEndMatch(quit, 2); }
     void fQuitNetGameEarly() { fEndMatch(true, 2); }
@@ -498,8 +503,12 @@ public:
     // The level clock at the end of the frame under way: the clock takes the frame's step in the
     // level's act step after its wave lists and trigger volumes, which work within that step.
     Ekr::f32 fFrameEndTime() const noexcept { return mLevelTime + mStepUnderWay; }
+    // A time on the level clock taken within the frame under way: from the clock at its start
+    // to the clock at its end; a time outside it at its nearer end.
+    Ekr::f32 fWithinFrame(Ekr::f32 seconds) const noexcept;
     // The seconds the match took: the level clock at the end of the frame in which the match
-    // ended (in a networked match, the owner's clock its end went out with, on every machine),
+    // ended, or the time within it that its end was dated at (fEndMatchAt; in a networked match,
+    // the owner's clock its end went out with, on every machine),
     // the clock itself before (the results screen and the result line show it), after the
     // seconds the match had played before the level was loaded again from a rewind point.
     Ekr::f32 fMatchTime() const noexcept
@@ -797,7 +806,7 @@ public:
     Ekr::s32 mProgression = cProgressionPlaying;
     Ekr::u8 mMatchEnded = 0;
     // The level clock at the match's end, taken as the frame that ended it ends (its clock may
-    // still step after the end came within it); open until then.
+    // still step after the end came within it); open until then, unless its end was dated.
     Ekr::f32 mMatchEndTime = 0.0f;
     Ekr::f32 mMatchTimeBefore = 0.0f;
     Ekr::u8 mMatchEndTimeOpen = 0;
@@ -867,6 +876,8 @@ public:
     Ekr::f32 mLevelTime = 0.0f;
     // The step the level clock is still to take in this frame's act step (0 outside it).
     Ekr::f32 mStepUnderWay = 0.0f;
+    // The step the level clock takes in the frame under way (0 while paused).
+    Ekr::f32 mFrameStep = 0.0f;
     tNetSyncComponentPtr mNetLevelSync;
     tNetLevelRoot* mNetLevelRoot = nullptr;
     Ekr::f32 mMiniGameScore = 0.0f;

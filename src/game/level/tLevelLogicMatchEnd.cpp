@@ -23,6 +23,7 @@
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <string>
@@ -384,6 +385,25 @@ void tLevelLogic::fTickHeldFollow(f32 frameTime, f32 clockStep, bool now)
         // The match took what the owner's clock said as its end came, not this machine's frame
         // beyond it: both results screens show one time, however long this machine's frames.
         mMatchEndTime = mHeldEndTime;
+        mMatchEndTimeOpen = 0;
+    }
+}
+
+f32 tLevelLogic::fWithinFrame(f32 seconds) const noexcept
+{
+    const f32 end = fFrameEndTime();
+    const f32 start = std::max(end - mFrameStep, 0.0f);
+    return std::clamp(seconds, start, end);
+}
+
+void tLevelLogic::fEndMatchAt(bool quit, s32 outcome, f32 askedAt)
+{
+    const bool open = mMatchEnded == 0;
+    fEndMatch(quit, outcome);
+    // Only the end this call made is dated, once: an end that came before stands with its time.
+    if (open && mMatchEnded != 0 && mMatchEndTimeOpen != 0 && std::isfinite(askedAt))
+    {
+        mMatchEndTime = fWithinFrame(askedAt);
         mMatchEndTimeOpen = 0;
     }
 }

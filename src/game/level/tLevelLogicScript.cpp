@@ -204,11 +204,27 @@ tScriptObject fScriptRationTicketUI(tLevel* level)
     return level->mGoalHud ? level->mGoalHud->fScriptObject() : tScriptObject();
 }
 
-// A level whose own rules are met (its last wave out and no enemy left, say) ends its match
-// with the players victorious.
-void fScriptSetMatchWon(tLevel* level)
+// SetMatchWon([level time]): a level whose own rules are met (its last wave out and no enemy
+// left, say) ends its match with the players victorious. The level time is the level clock at
+// which the script found them met (its clock's tick), which dates the end; without it the end
+// is dated at the frame's end.
+SQInteger fScriptSetMatchWon(HSQUIRRELVM vm)
 {
-    level->fEndMatch(false, 0);
+    tLevel* level = fScriptInstancePointer<tLevel>(vm, 1);
+    if (level == nullptr)
+    {
+        return sq_throwerror(vm, "'this' pointer is NULL!");
+    }
+    SQFloat levelTime = 0.0f;
+    if (sq_gettop(vm) >= 2 && sq_getfloat(vm, 2, &levelTime) >= 0)
+    {
+        level->fEndMatchAt(false, 0, static_cast<f32>(levelTime));
+    }
+    else
+    {
+        level->fEndMatch(false, 0);
+    }
+    return 0;
 }
 } // namespace
 
@@ -272,7 +288,7 @@ void tLevelLogic::fExportScriptInterface(tScriptVm& vm)
                           .fFunc("PurchaseOffensiveWave", &tLevel::fPurchaseOffensiveWave)
                           .fFunc("RegisterToyBoxAlarm", &tLevel::fRegisterToyBoxAlarm)
                           .fFunc("SetMatchEnded", &tLevel::fSetMatchEnded)
-                          .fFunc("SetMatchWon", &fScriptSetMatchWon)
+                          .fSquirrelFunc("SetMatchWon", &fScriptSetMatchWon)
                           .fFunc("QuitNetGameEarly", &tLevel::fQuitNetGameEarly)
                           .fVar("DefeatedTeam", &tLevel::mDefeatedTeam)
                           .fFunc("RegisterPlayerSpawn", &tLevel::fRegisterPlayerSpawn)

@@ -1484,6 +1484,62 @@ TEST_F(LevelLogic, TheGoalBoxEndsTheMatchInTheFrameItFellIn)
     hitter->fDeleteFromSceneGraph();
 }
 
+// A script that finds its level won at a tick of its clock, in the frame's think (as the frame's
+// timed callbacks run its ticks), dates the end at the tick: at 1/20 s frames the third frame
+// runs from 0.10 to 0.15 s, so its tick 7 (7/60 s) dates the end there, a time before the frame
+// its start (0.10), one after it its end (0.15); without a time, or with one that is not a number,
+// the end is the frame's end. An end that came before stands with its own time.
+TEST_F(LevelLogic, AScriptEndsTheMatchAtTheTimeItFoundItWon)
+{
+    const Ekr::f32 step = 0.05f;
+    const struct
+    {
+        const char* mCall;
+        Ekr::f32 mEnd;
+    } cases[] = {
+        {"won.SetMatchWon(7 / 60.0);", 7.0f / 60.0f},  {"won.SetMatchWon(0.05);", step + step},
+        {"won.SetMatchWon(0.2);", step + step + step}, {"won.SetMatchWon(0);", step + step},
+        {"won.SetMatchWon();", step + step + step},    {"won.SetMatchWon(\"0.11\");", step + step + step}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mCall);
+        tLevelLogic* level = fSpawnLevel("won", "DevLevel()");
+        ASSERT_NE(level, nullptr);
+        Ekr::tRefCounterPtr<tThinkingLogic> script(new tThinkingLogic());
+        script->fSpawn(*mSceneGraph);
+        script->fRunListInsert(Ekr::cRunListThinkST);
+        int frame = 0;
+        script->mOnThink = [&]
+        {
+            if (++frame == 3)
+            {
+                EXPECT_TRUE(fRun(c.mCall));
+            }
+        };
+        // Whole frames: the tick, then the late lists that run while the frame is drawn.
+        for (int i = 0; i < 4; ++i)
+        {
+            mSceneGraph->fTick(step);
+            mSceneGraph->fStartCoRender();
+            mSceneGraph->fJoinCoRender();
+        }
+        EXPECT_NE(level->mMatchEnded, 0);
+        EXPECT_FLOAT_EQ(level->fMatchTime(), c.mEnd);
+        script->fDeleteFromSceneGraph();
+        level->fDeleteFromSceneGraph();
+        fRun("won <- null;");
+    }
+
+    tLevelLogic* level = fSpawnLevel("won", "DevLevel()");
+    ASSERT_NE(level, nullptr);
+    mSceneGraph->fTick(step);
+    level->fEndMatch(false, 2);
+    ASSERT_TRUE(fRun("won.SetMatchWon(0.025);"));
+    EXPECT_FLOAT_EQ(level->fMatchTime(), step) << "the first end stands";
+    level->fDeleteFromSceneGraph();
+    fRun("won <- null;");
+}
+
 TEST_F(LevelLogic, AnOffensiveLaunchNeedsASelectedUnitAndPaysBeforeTheGenerator)
 {
     mMode.mFlags = tGameMode::cVersus;
