@@ -258,7 +258,8 @@ TEST(GameReplay, ARewoundMatchPlaysBackThroughItsRewindAndFromItsPoint)
                 bits |= static_cast<std::uint32_t>(static_cast<unsigned char>(parsed->mBlobs[1][4 + i]))
                         << (8 * i);
             }
-            EXPECT_EQ(std::bit_cast<float>(bits), 12.0f) << "the rewind's date";
+            // The level clock is a sum of single-precision steps: 12 s within its drift.
+            EXPECT_NEAR(std::bit_cast<float>(bits), 12.0f, 1e-3f) << "the rewind's date";
         }
         const std::size_t frames = fRecordedFrames(recorded, file.mName);
         ASSERT_GT(frames, 0u) << recorded.mResult.mErrors;

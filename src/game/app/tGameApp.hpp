@@ -558,13 +558,17 @@ public:
     static std::string fRewindSaveName(Ekr::s32 wave, const tGameMode& mode);
     static constexpr const char16_t* cRewindSaveTitle = u"QuickieSave";
     // Writes the rewind point of a wave: not for a wave at or below the last point's, nor at all
-    // with `onlyIfNew` once a point exists; only in the development and campaign map types.
-    void fSaveRewindPoint(Ekr::s32 wave, bool onlyIfNew);
+    // with `onlyIfNew` once a point exists; only in the development and campaign map types. The
+    // point is made at `madeAt` on the level clock (a launch that was due within the frame under
+    // way), else at the frame's end.
+    void fSaveRewindPoint(Ekr::s32 wave, bool onlyIfNew, std::optional<Ekr::f32> madeAt = std::nullopt);
     // Rewinds the user's level to a wave: a wave beyond the last point reloads the level. The
     // rewind is dated at `askedAt`, the level clock of the moment it was asked for within the
     // frame under way (a script clock's tick: the frame's callbacks run its ticks at the frame's
-    // end); without it at the frame's end, and a time outside the frame at its nearer end. The
-    // level loaded from the point counts its match's time on from that date.
+    // end); without it at the frame's end, and a time outside the frame at its nearer end. A
+    // rewind comes no sooner than its level's last point was made: every tick a frame brings sees
+    // the point the frame made. The level loaded from the point counts its match's time on from
+    // that date.
     void fRewind(const Ekr::tUser* user, Ekr::s32 wave, std::optional<Ekr::f32> askedAt = std::nullopt);
     // Reads a rewind save and makes its level the next one to load (the rewind point's wave
     // as its highest, the briefing skipped); `out` receives the record. A save of another

@@ -111,17 +111,16 @@ void fAssignLists(tPlayer& player, const tRewindPlayerState& state)
 
 // The match's seconds at a rewind asked for at `askedAt` on the level's clock: the seconds it
 // had played before this level, and the clock at the ask, which lies within the frame under way
-// (from the clock less the frame's step to the clock; a time outside it, or none, is taken at
-// the nearer end). A match that has ended keeps its end's time.
-f32 fRewindMatchTime(const tLevelLogic& level, f32 frameStep, std::optional<f32> askedAt) noexcept
+// (a time outside it is taken at the nearer end, none at its end) and not before the level's
+// last point was made (the ticks a frame brings all see what it made, the first of them too). A
+// match that has ended keeps its end's time.
+f32 fRewindMatchTime(const tLevelLogic& level, std::optional<f32> askedAt) noexcept
 {
     if (!askedAt || !std::isfinite(*askedAt) || level.fMatchEnded())
     {
         return level.fMatchTime();
     }
-    const f32 clock = level.fLevelTime();
-    const f32 frameStart = std::max(clock - std::max(frameStep, 0.0f), 0.0f);
-    return level.fMatchTimeBefore() + std::clamp(*askedAt, frameStart, clock);
+    return level.fMatchTimeBefore() + level.fWithinFrame(std::max(*askedAt, level.fRewindPointAt()));
 }
 
 // The wave the level has reached: the total index of its wave manager's first list; -1 without.
@@ -146,7 +145,7 @@ std::string tGameApp::fRewindSaveName(s32 wave, const tGameMode& mode)
     return name;
 }
 
-void tGameApp::fSaveRewindPoint(s32 wave, bool onlyIfNew)
+void tGameApp::fSaveRewindPoint(s32 wave, bool onlyIfNew, std::optional<f32> madeAt)
 {
     tLevelLoadInfo& current = mCurrentLevelLoadInfo;
     if (current.mHighestRewindableWaveIndex != -1 &&
@@ -167,7 +166,7 @@ void tGameApp::fSaveRewindPoint(s32 wave, bool onlyIfNew)
     {
         if (level != nullptr && fPlayer(0) != nullptr)
         {
-            level->fOnRewindPointSaved();
+            level->fOnRewindPointSaved(madeAt.value_or(level->fFrameEndTime()));
         }
         current.mHighestRewindableWaveIndex = wave < 0 ? 0 : wave;
         // In a networked level only the host writes the save.
@@ -291,7 +290,7 @@ void tGameApp::fRewind(const tUser* user, s32 wave, std::optional<f32> askedAt)
     // makes its level the next one, whose match goes on counting its time from the rewind's
     // date. The load state hands that time on with the save, and a recording of the level
     // keeps both, so that its replay counts from the same.
-    mMatchTimeAtRewind = mCurrentLevel ? fRewindMatchTime(*mCurrentLevel, fFrameDeltaTime(), askedAt) : 0.0f;
+    mMatchTimeAtRewind = mCurrentLevel ? fRewindMatchTime(*mCurrentLevel, askedAt) : 0.0f;
     fSetLevelLoadState(tGameLevelLoadStatePtr(new tGameLevelLoadState(
         *this, tSaveGameEntry{0, tStringPtr(fRewindSaveName(wave, mode)), cRewindSaveTitle})));
 }

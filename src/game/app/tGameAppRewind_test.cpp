@@ -457,17 +457,20 @@ TEST_F(tGameAppRewindStorage, ANetworkedRewindGoesToTheSession)
 // frame's callbacks at the frame's end, and the match the point's level plays goes on from the
 // tick's second, not the frame's end. The level's clock stands at 12.0625 s at the end of a
 // frame of 0.125 s (begun at 11.9375 s); times exact in single precision, worked by hand. An ask
-// outside the frame is taken at its nearer end; none, or no number, at the frame's end. The
-// load from the point's save hands the date on as the seconds the level's match played before
-// (which its recording keeps).
+// outside the frame is taken at its nearer end; none, or no number, at the frame's end. Every
+// tick the frame brings sees the point the frame made, at 12.0 s say: a tick before it is dated
+// there. The load from the point's save hands the date on as the seconds the level's match
+// played before (which its recording keeps).
 TEST_F(tGameAppRewindStorage, ARewindIsDatedAtTheClockItWasAskedAt)
 {
     mApp.fSaveRewindPoint(3, false);
     fRunSaves();
     const tLevelLogicPtr level(new tLevelLogic);
-    level->fSetLevelTime(12.0625f);
     mApp.fSetCurrentLevel(level);
     ASSERT_TRUE(mApp.fPreTick(0.125f));
+    // The frame's act step takes the clock from 11.9375 to 12.0625 s.
+    level->fSetLevelTime(11.9375f);
+    level->fActST(0.125f);
     Ekr::tUser* const user = mApp.fFrontEndPlayer()->fUserPtr();
     struct tCase
     {
@@ -475,6 +478,8 @@ TEST_F(tGameAppRewindStorage, ARewindIsDatedAtTheClockItWasAskedAt)
         Ekr::f32 mBefore;
         std::optional<Ekr::f32> mAskedAt;
         Ekr::f32 mDate;
+        // When the level's last point was made.
+        Ekr::f32 mPointAt = 0.0f;
     };
     const tCase cases[] = {
         {"a tick inside the frame", 0.0f, 12.0f, 12.0f},
@@ -484,11 +489,15 @@ TEST_F(tGameAppRewindStorage, ARewindIsDatedAtTheClockItWasAskedAt)
         {"after the frame", 0.0f, 13.0f, 12.0625f},
         {"no number", 0.0f, std::numeric_limits<Ekr::f32>::quiet_NaN(), 12.0625f},
         {"after an earlier rewind", 5.5f, 12.0f, 17.5f},
+        {"a tick before the point its frame made", 0.0f, 11.96875f, 12.0f, 12.0f},
+        {"a tick after it", 0.0f, 12.03125f, 12.03125f, 12.0f},
+        {"a point of an earlier frame", 0.0f, 11.96875f, 11.96875f, 11.5f},
     };
     for (const tCase& c : cases)
     {
         SCOPED_TRACE(c.mWhat);
         level->fSetMatchTimeBefore(c.mBefore);
+        level->fOnRewindPointSaved(c.mPointAt);
         mApp.fRewind(user, 3, c.mAskedAt);
         ASSERT_TRUE(mApp.fLevelLoadState());
         ASSERT_TRUE(mApp.fLevelLoadState()->fLoadsFromSave());
@@ -496,6 +505,8 @@ TEST_F(tGameAppRewindStorage, ARewindIsDatedAtTheClockItWasAskedAt)
         mApp.fCancelLevelLoadState();
     }
 
+    level->fSetMatchTimeBefore(5.5f);
+    level->fOnRewindPointSaved(0.0f);
     mApp.fRewind(user, 3, 12.0f);
     for (int frame = 0; frame < 5000 && mApp.fLevelLoadState() && mApp.fLevelStartSave().empty(); ++frame)
     {

@@ -409,7 +409,7 @@ public:
     void fQueueOffensiveWave(Ekr::s32 player, tWaveList& list) override;
     bool fOffensiveWavesFull(Ekr::s32 player) override;
     void fAddActiveOffensiveWave(Ekr::s32 player, tWaveSpawnRecord& spawn) override;
-    void fSaveRewindPoint(Ekr::s32 wave, bool onlyIfNew) override;
+    void fSaveRewindPoint(Ekr::s32 wave, bool onlyIfNew, Ekr::f32 dueAt) override;
     void fGiveBarrage(const Ekr::tStringPtr& country) override;
     void fPostMasterSound(const Ekr::tStringPtr& name) override;
     const tUnitTables* fUnitTables() override;

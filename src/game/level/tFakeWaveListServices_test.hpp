@@ -25,7 +25,7 @@ public:
     tFakeAnswer<void(Ekr::s32, tWaveList&)> mQueueOffensiveWave;
     tFakeAnswer<bool(Ekr::s32)> mOffensiveWavesFull;
     tFakeAnswer<void(Ekr::s32, tWaveSpawnRecord&)> mAddActiveOffensiveWave;
-    tFakeAnswer<void(Ekr::s32, bool)> mSaveRewindPoint;
+    tFakeAnswer<void(Ekr::s32, bool, Ekr::f32)> mSaveRewindPoint;
     tFakeAnswer<void(const Ekr::tStringPtr&)> mGiveBarrage;
     tFakeAnswer<void(const Ekr::tStringPtr&)> mPostMasterSound;
     tFakeAnswer<const tUnitTables*()> mUnitTables;
@@ -113,11 +113,12 @@ public:
             mAddActiveOffensiveWave, [&] { return fBase().fAddActiveOffensiveWave(player, spawn); },
             [&] { return tWaveListServices::fAddActiveOffensiveWave(player, spawn); }, player, spawn);
     }
-    void fSaveRewindPoint(Ekr::s32 wave, bool onlyIfNew) override
+    void fSaveRewindPoint(Ekr::s32 wave, bool onlyIfNew, Ekr::f32 dueAt) override
     {
         return fAnswer(
-            mSaveRewindPoint, [&] { return fBase().fSaveRewindPoint(wave, onlyIfNew); },
-            [&] { return tWaveListServices::fSaveRewindPoint(wave, onlyIfNew); }, wave, onlyIfNew);
+            mSaveRewindPoint, [&] { return fBase().fSaveRewindPoint(wave, onlyIfNew, dueAt); },
+            [&] { return tWaveListServices::fSaveRewindPoint(wave, onlyIfNew, dueAt); }, wave, onlyIfNew,
+            dueAt);
     }
     void fGiveBarrage(const Ekr::tStringPtr& country) override
     {

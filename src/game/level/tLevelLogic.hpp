@@ -457,7 +457,14 @@ public:
     {
         return mTutSaveFirstWave != 0 || mRewindPointSaved != 0;
     }
-    void fOnRewindPointSaved() noexcept { mRewindPointSaved = 1; }
+    // A rewind point of this level was written, made at `at` on the level clock.
+    void fOnRewindPointSaved(Ekr::f32 at) noexcept
+    {
+        mRewindPointSaved = 1;
+        mRewindPointAt = at;
+    }
+    // The level clock at which its last rewind point was made (0 for none).
+    Ekr::f32 fRewindPointAt() const noexcept { return mRewindPointAt; }
     // The time a mini-game level has left ("MiniGameTime").
     Ekr::f32 fMiniGameTime() const noexcept { return mMiniGameTime; }
     void fSetMiniGameTime(Ekr::f32 seconds) noexcept { mMiniGameTime = seconds; }
@@ -844,6 +851,7 @@ public:
     Ekr::s32 mTutDisableRandomPickups = 0;
     Ekr::s32 mTutSaveFirstWave = 0;
     Ekr::u8 mRewindPointSaved = 0;
+    Ekr::f32 mRewindPointAt = 0.0f;
     Ekr::s32 mTutContinuousCombo = 0;
     Ekr::s32 mTutDisablePropMoney = 0;
     Ekr::s32 mDisableOverkills = 0;

@@ -52,8 +52,9 @@ public:
     virtual bool fOffensiveWavesFull(Ekr::s32 /*player*/) { return false; }
     virtual void fAddActiveOffensiveWave(Ekr::s32 /*player*/, tWaveSpawnRecord& /*spawn*/) {}
     // The rewind point of the wave is written; with the flag only when the level has none yet
-    // (the application decides whether the level keeps points at all).
-    virtual void fSaveRewindPoint(Ekr::s32 /*wave*/, bool /*onlyIfNew*/) {}
+    // (the application decides whether the level keeps points at all). `dueAt` is the level
+    // clock at which the launch that leaves it was due, within the frame under way.
+    virtual void fSaveRewindPoint(Ekr::s32 /*wave*/, bool /*onlyIfNew*/, Ekr::f32 /*dueAt*/) {}
     // Every player of the country gets a barrage (a barrage wave launched).
     virtual void fGiveBarrage(const Ekr::tStringPtr& /*country*/) {}
     // The audio system's master source posts the sound event of that name.

@@ -927,7 +927,7 @@ TEST_F(WaveList, TheLevelsEnemyListLeavesARewindPointAtEachGroup)
 {
     std::vector<std::pair<s32, bool>> points;
     tFakeWaveListServices host(tFakeWaveListServices::cOverInstalled);
-    host.mSaveRewindPoint = [&points](s32 wave, bool onlyIfNew) { points.push_back({wave, onlyIfNew}); };
+    host.mSaveRewindPoint = [&points](s32 wave, bool onlyIfNew, f32) { points.push_back({wave, onlyIfNew}); };
     tLevelLogic* level = fLevel();
     tFakeGenerator& gate = fGenerator();
     tWaveList& enemy = fList({{1.0f, 1.0f, 0}, {0.0f, 0.0f, 1}, {1.0f, 1.0f, 2}}, {&gate});
@@ -947,6 +947,29 @@ TEST_F(WaveList, TheLevelsEnemyListLeavesARewindPointAtEachGroup)
     loose.fSetActive(true);
     loose.fLaunchCurrentWave();
     EXPECT_EQ(points.size(), 2u);
+}
+
+// The rewind point an enemy list leaves at a group's launch is made when the launch was due, not
+// at the end of the update that found it: readying 1 s and waiting 0.5 s, stepped by 0.4 s, are
+// due at 1.5 s, which the fourth update (its frame ending at 1.6 s on the level clock) finds.
+TEST_F(WaveList, ARewindPointIsMadeWhenItsLaunchWasDue)
+{
+    std::vector<f32> madeAt;
+    tFakeWaveListServices host(tFakeWaveListServices::cOverInstalled);
+    host.mSaveRewindPoint = [&madeAt](s32, bool, f32 dueAt) { madeAt.push_back(dueAt); };
+    tLevelLogic* level = fLevel();
+    tFakeGenerator& gate = fGenerator();
+    tWaveList& enemy = fList({{1.0f, 0.5f, 0}}, {&gate});
+    level->mWaveManager->fAddList(tWaveListPtr(&enemy));
+    enemy.fSetActive(true);
+    for (u32 update = 1; update <= 10 && madeAt.empty(); ++update)
+    {
+        // The list works within the frame whose end the level clock stands at.
+        level->fSetLevelTime(static_cast<f32>(update) * 0.4f);
+        enemy.fUpdate(0.4f);
+    }
+    ASSERT_EQ(madeAt.size(), 1u);
+    EXPECT_NEAR(madeAt[0], 1.5f, 1e-5f);
 }
 
 // A quick save keeps the level's saved value and its saveable lists (total index, UI number,

@@ -79,9 +79,10 @@ TEST_F(tGameAppScript, RewindTakesTheTimeItIsAskedAt)
     mApp.fSetCurrentLevelLoadInfo(campaign);
     mApp.fSaveRewindPoint(2, false);
     const tLevelLogicPtr level(new tLevelLogic);
-    level->fSetLevelTime(12.0625f);
     mApp.fSetCurrentLevel(level);
     ASSERT_TRUE(mApp.fPreTick(0.125f));
+    level->fSetLevelTime(11.9375f);
+    level->fActST(0.125f);
     const struct
     {
         const char* mCall;

@@ -78,9 +78,9 @@ bool tGameWaveListServices::fOffensiveWavesFull(Ekr::s32 index)
            static_cast<Ekr::s64>(player->fActiveOffensiveWaveCount()) >= tPlayer::fActiveOffensiveWaveMax();
 }
 
-void tGameWaveListServices::fSaveRewindPoint(Ekr::s32 wave, bool onlyIfNew)
+void tGameWaveListServices::fSaveRewindPoint(Ekr::s32 wave, bool onlyIfNew, Ekr::f32 dueAt)
 {
-    mApp.fSaveRewindPoint(wave, onlyIfNew);
+    mApp.fSaveRewindPoint(wave, onlyIfNew, dueAt);
 }
 
 void tGameWaveListServices::fGiveBarrage(const Ekr::tStringPtr& country)
