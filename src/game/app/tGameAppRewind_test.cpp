@@ -516,7 +516,12 @@ TEST_F(tGameAppRewindStorage, ARewindIsDatedAtTheClockItWasAskedAt)
     ASSERT_FALSE(mApp.fLevelStartSave().empty()) << "the save was read";
     EXPECT_EQ(mApp.fLevelStartMatchTime(), 17.5f);
     mApp.fCancelLevelLoadState();
+    // With no level under way there is no match to go on from.
     mApp.fSetCurrentLevel(tLevelLogicPtr());
+    mApp.fRewind(user, 3, 12.0f);
+    ASSERT_TRUE(mApp.fLevelLoadState());
+    EXPECT_EQ(mApp.fMatchTimeAtRewind(), 0.0f);
+    mApp.fCancelLevelLoadState();
     Testing::fRunLevelLoad(mApp);
 }
 
