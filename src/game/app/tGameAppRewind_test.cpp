@@ -516,6 +516,15 @@ TEST_F(tGameAppRewindStorage, ARewindIsDatedAtTheClockItWasAskedAt)
     ASSERT_FALSE(mApp.fLevelStartSave().empty()) << "the save was read";
     EXPECT_EQ(mApp.fLevelStartMatchTime(), 17.5f);
     mApp.fCancelLevelLoadState();
+    // A level that made no point of its own (one loaded from a point) dates a rewind asked in its
+    // first frame, from 0 to 0.125 s, at the tick.
+    const tLevelLogicPtr reloaded(new tLevelLogic);
+    mApp.fSetCurrentLevel(reloaded);
+    reloaded->fActST(0.125f);
+    mApp.fRewind(user, 3, 0.0625f);
+    ASSERT_TRUE(mApp.fLevelLoadState());
+    EXPECT_EQ(mApp.fMatchTimeAtRewind(), 0.0625f);
+    mApp.fCancelLevelLoadState();
     // With no level under way there is no match to go on from.
     mApp.fSetCurrentLevel(tLevelLogicPtr());
     mApp.fRewind(user, 3, 12.0f);
