@@ -950,8 +950,10 @@ TEST_F(WaveList, TheLevelsEnemyListLeavesARewindPointAtEachGroup)
 }
 
 // The rewind point an enemy list leaves at a group's launch is made when the launch was due, not
-// at the end of the update that found it: readying 1 s and waiting 0.5 s, stepped by 0.4 s, are
-// due at 1.5 s, which the fourth update (its frame ending at 1.6 s on the level clock) finds.
+// at the end of the update that found it: readying 1 s and waiting 0.5 s of the level's unit
+// time, stepped by 0.4 s of its clock, are due at 1.5 s, which the fourth update (its frame ending
+// at 1.6 s) finds; at twice the unit time at 0.75 s, which the second (to 0.8 s) finds. A launch
+// made while the unit time stands still is made at the frame's end.
 TEST_F(WaveList, ARewindPointIsMadeWhenItsLaunchWasDue)
 {
     std::vector<f32> madeAt;
@@ -959,17 +961,37 @@ TEST_F(WaveList, ARewindPointIsMadeWhenItsLaunchWasDue)
     host.mSaveRewindPoint = [&madeAt](s32, bool, f32 dueAt) { madeAt.push_back(dueAt); };
     tLevelLogic* level = fLevel();
     tFakeGenerator& gate = fGenerator();
-    tWaveList& enemy = fList({{1.0f, 0.5f, 0}}, {&gate});
-    level->mWaveManager->fAddList(tWaveListPtr(&enemy));
-    enemy.fSetActive(true);
-    for (u32 update = 1; update <= 10 && madeAt.empty(); ++update)
+    const struct
     {
-        // The list works within the frame whose end the level clock stands at.
-        level->fSetLevelTime(static_cast<f32>(update) * 0.4f);
-        enemy.fUpdate(0.4f);
+        f32 mUnitTime;
+        f32 mDue;
+    } cases[] = {{1.0f, 1.5f}, {2.0f, 0.75f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mUnitTime);
+        madeAt.clear();
+        level->mUnitTimeMultiplier = c.mUnitTime;
+        tWaveList& enemy = fList({{1.0f, 0.5f, 0}}, {&gate});
+        level->mWaveManager->fAddList(tWaveListPtr(&enemy));
+        enemy.fSetActive(true);
+        for (u32 update = 1; update <= 10 && madeAt.empty(); ++update)
+        {
+            // The list works within the frame whose end the level clock stands at.
+            level->fSetLevelTime(static_cast<f32>(update) * 0.4f);
+            enemy.fUpdate(0.4f);
+        }
+        ASSERT_EQ(madeAt.size(), 1u);
+        EXPECT_NEAR(madeAt[0], c.mDue, 1e-5f);
     }
+    madeAt.clear();
+    level->mUnitTimeMultiplier = 0.0f;
+    level->fSetLevelTime(3.0f);
+    tWaveList& still = fList({{1.0f, 0.5f, 0}}, {&gate});
+    level->mWaveManager->fAddList(tWaveListPtr(&still));
+    still.fSetActive(true);
+    still.fLaunchCurrentWave();
     ASSERT_EQ(madeAt.size(), 1u);
-    EXPECT_NEAR(madeAt[0], 1.5f, 1e-5f);
+    EXPECT_EQ(madeAt[0], 3.0f);
 }
 
 // A quick save keeps the level's saved value and its saveable lists (total index, UI number,
