@@ -952,8 +952,9 @@ TEST_F(WaveList, TheLevelsEnemyListLeavesARewindPointAtEachGroup)
 // The rewind point an enemy list leaves at a group's launch is made when the launch was due, not
 // at the end of the update that found it: readying 1 s and waiting 0.5 s of the level's unit
 // time, stepped by 0.4 s of its clock, are due at 1.5 s, which the fourth update (its frame ending
-// at 1.6 s) finds; at twice the unit time at 0.75 s, which the second (to 0.8 s) finds. A launch
-// made while the unit time stands still is made at the frame's end.
+// at 1.6 s) finds; at twice the unit time at 0.75 s, which the second (to 0.8 s) finds, and at
+// half of it at 3.0 s, which the eighth (to 3.2 s) finds. A launch made while the unit time
+// stands still is made at the frame's end.
 TEST_F(WaveList, ARewindPointIsMadeWhenItsLaunchWasDue)
 {
     std::vector<f32> madeAt;
@@ -965,7 +966,7 @@ TEST_F(WaveList, ARewindPointIsMadeWhenItsLaunchWasDue)
     {
         f32 mUnitTime;
         f32 mDue;
-    } cases[] = {{1.0f, 1.5f}, {2.0f, 0.75f}};
+    } cases[] = {{1.0f, 1.5f}, {2.0f, 0.75f}, {0.5f, 3.0f}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.mUnitTime);
