@@ -661,13 +661,14 @@ void tWaveList::fLaunchCurrentWave()
     }
     // The level's enemy list leaves a rewind point at the start of each group, made when the
     // group's launch was due: the lateness the list carries (in the level's unit time) before
-    // the end of the frame under way.
-    if (mPlayerId == -1 && fPlayerCount() > 0 && mTeam != fPlayerTeam(0) && fManagerIndex() >= 0)
+    // the end of the frame under way. The level is asked again: a launch's script may end it.
+    const tLevelLogic* current = tLevelLogic::fCurrent();
+    if (current != nullptr && mPlayerId == -1 && fPlayerCount() > 0 && mTeam != fPlayerTeam(0) &&
+        fManagerIndex() >= 0)
     {
-        const f32 unitTime =
-            level != nullptr && level->mUnitTimeMultiplier > 0.0f ? level->mUnitTimeMultiplier : 1.0f;
-        const f32 dueAt = level != nullptr ? level->fFrameEndTime() - fLaunchLateness() / unitTime : 0.0f;
-        tWaveListServices::fGet().fSaveRewindPoint(static_cast<s32>(mTotalIndex), true, dueAt);
+        const f32 unitTime = current->mUnitTimeMultiplier > 0.0f ? current->mUnitTimeMultiplier : 1.0f;
+        tWaveListServices::fGet().fSaveRewindPoint(static_cast<s32>(mTotalIndex), true,
+                                                   current->fFrameEndTime() - fLaunchLateness() / unitTime);
     }
     if (!mPlayers.empty() && !barrage)
     {
