@@ -350,6 +350,11 @@ TEST(tGameAppLevels, PlayBeginsAtOneLevelTimeAtEveryFixedStep)
         app.fStartLevelLoadState();
         EXPECT_EQ(app.fSimulationTime(1.0f / 20.0f), 1.0f / 60.0f);
     }
+    // Frames stepped by the clock (no fixed step, as in a window) are their own, the load's too.
+    tGameApp window;
+    window.fRequestLevelLoad(fDevLevel(2));
+    window.fStartLevelLoadState();
+    EXPECT_EQ(window.fSimulationTime(1.0f / 20.0f), 1.0f / 20.0f);
 }
 
 // While the network manager's session has a peer whose level is not ready, the load holds once
