@@ -1538,6 +1538,21 @@ TEST_F(LevelLogic, AScriptEndsTheMatchAtTheTimeItFoundItWon)
     EXPECT_FLOAT_EQ(level->fMatchTime(), step) << "the first end stands";
     level->fDeleteFromSceneGraph();
     fRun("won <- null;");
+
+    // A dated win is a win, not a quit: the level's player is victorious.
+    tFakeLevelServices host(tFakeLevelServices::cOverInstalled);
+    host.mPlayerCount = [] { return 1u; };
+    std::vector<std::pair<Ekr::u32, Ekr::s32>> victorious;
+    host.mSetVictorious = [&victorious](Ekr::u32 player, Ekr::s32 won) {
+        victorious.push_back({player, won});
+    };
+    level = fSpawnLevel("won", "DevLevel()");
+    ASSERT_NE(level, nullptr);
+    mSceneGraph->fTick(step);
+    ASSERT_TRUE(fRun("won.SetMatchWon(0.025);"));
+    EXPECT_EQ(victorious, (std::vector<std::pair<Ekr::u32, Ekr::s32>>{{0u, 1}}));
+    level->fDeleteFromSceneGraph();
+    fRun("won <- null;");
 }
 
 TEST_F(LevelLogic, AnOffensiveLaunchNeedsASelectedUnitAndPaysBeforeTheGenerator)
