@@ -1430,18 +1430,33 @@ TEST_F(LevelLogic, OvertimeWearsBothToyBoxesDownOrTheLimitEndsTheMatch)
     fRun("sudden <- null;");
 }
 
-// A logic of the think list that runs a call at each of its turns.
+// A logic of the think list that runs a call in the think step of one frame.
 class tThinkingLogic final : public Ekr::tLogic
 {
 public:
+    // Runs `act` in the think step of the scene graph's `frame`-th tick from now (the first is 1).
+    static Ekr::tRefCounterPtr<tThinkingLogic> fInFrame(Ekr::tSceneGraph& graph, int frame,
+                                                        std::function<void()> act)
+    {
+        Ekr::tRefCounterPtr<tThinkingLogic> logic(new tThinkingLogic());
+        logic->mFrame = frame;
+        logic->mAct = std::move(act);
+        logic->fSpawn(graph);
+        logic->fRunListInsert(Ekr::cRunListThinkST);
+        return logic;
+    }
     void fThinkST(Ekr::f32) override
     {
-        if (mOnThink)
+        if (++mThinks == mFrame && mAct)
         {
-            mOnThink();
+            mAct();
         }
     }
-    std::function<void()> mOnThink;
+
+private:
+    int mFrame = 0;
+    int mThinks = 0;
+    std::function<void()> mAct;
 };
 
 // The goal box's fall ends the match in the frame it fell in, when the box falls in a list that
@@ -1457,19 +1472,14 @@ TEST_F(LevelLogic, TheGoalBoxEndsTheMatchInTheFrameItFellIn)
     const Ekr::tRefCounterPtr<tLevelLogic> gone(fSpawnLevel("plain", "DevLevel()"));
     ASSERT_NE(gone, nullptr);
 
-    Ekr::tRefCounterPtr<tThinkingLogic> hitter(new tThinkingLogic());
-    hitter->fSpawn(*mSceneGraph);
-    hitter->fRunListInsert(Ekr::cRunListThinkST);
-    int frame = 0;
-    hitter->mOnThink = [&]
-    {
-        if (++frame == 3)
-        {
-            level->fOnGoalBoxDestroyed(box.fGetRawPtr());
-            gone->fOnGoalBoxDestroyed(box.fGetRawPtr());
-            gone->fDeleteFromSceneGraph();
-        }
-    };
+    const Ekr::tRefCounterPtr<tThinkingLogic> hitter =
+        tThinkingLogic::fInFrame(*mSceneGraph, 3,
+                                 [&]
+                                 {
+                                     level->fOnGoalBoxDestroyed(box.fGetRawPtr());
+                                     gone->fOnGoalBoxDestroyed(box.fGetRawPtr());
+                                     gone->fDeleteFromSceneGraph();
+                                 });
     const Ekr::f32 step = 0.05f;
     for (int i = 0; i < 3; ++i)
     {
@@ -1505,17 +1515,8 @@ TEST_F(LevelLogic, AScriptEndsTheMatchAtTheTimeItFoundItWon)
         SCOPED_TRACE(c.mCall);
         tLevelLogic* level = fSpawnLevel("won", "DevLevel()");
         ASSERT_NE(level, nullptr);
-        Ekr::tRefCounterPtr<tThinkingLogic> script(new tThinkingLogic());
-        script->fSpawn(*mSceneGraph);
-        script->fRunListInsert(Ekr::cRunListThinkST);
-        int frame = 0;
-        script->mOnThink = [&]
-        {
-            if (++frame == 3)
-            {
-                EXPECT_TRUE(fRun(c.mCall));
-            }
-        };
+        const Ekr::tRefCounterPtr<tThinkingLogic> script =
+            tThinkingLogic::fInFrame(*mSceneGraph, 3, [&] { EXPECT_TRUE(fRun(c.mCall)); });
         // Whole frames: the tick, then the late lists that run while the frame is drawn.
         for (int i = 0; i < 4; ++i)
         {
