@@ -79,11 +79,16 @@ void tWorldSpaceFloatingText::fSetLocText(const Ekr::tLocalizedString& text)
 
 void tWorldSpaceFloatingText::fUpdate(Ekr::f32 dt)
 {
+    // The pop-in grows over the first third of a second; the frame that ends it takes the size
+    // of its end, so the size it rests at is the same whatever the frames' length (a long frame
+    // there, a hitch as the text comes, would leave it small for its whole life).
+    constexpr Ekr::f32 cPopInEnd = 0.3333f;
+    const bool poppingIn = mAge < cPopInEnd;
     mAge += dt;
     mFlyTime += dt;
-    if (mAge < 0.3333f)
+    if (poppingIn)
     {
-        mSize = mAge / 0.29f;
+        mSize = std::min(mAge, cPopInEnd) / 0.29f;
     }
     if (mAge > 0.8f * mLifetime)
     {

@@ -75,8 +75,25 @@ TEST_F(FloatingTexts, PopsInOverAThirdOfASecondThenHoldsItsSize)
     text->fUpdate(0.1f);
     EXPECT_NEAR(text->mSize, 0.3f / 0.29f, 1e-5f);
     text->fUpdate(0.1f);
-    EXPECT_NEAR(text->mSize, 0.3f / 0.29f, 1e-5f) << "no growth from a third of a second on";
-    EXPECT_NEAR(text->fGetPosition().y, text->mRiseSpeed * 0.4f, 1e-4f) << "it rises meanwhile";
+    EXPECT_NEAR(text->mSize, 0.3333f / 0.29f, 1e-5f) << "the frame that ends the pop-in takes its end's size";
+    text->fUpdate(0.1f);
+    EXPECT_NEAR(text->mSize, 0.3333f / 0.29f, 1e-5f) << "no growth from a third of a second on";
+    EXPECT_NEAR(text->fGetPosition().y, text->mRiseSpeed * 0.5f, 1e-4f) << "it rises meanwhile";
+}
+
+// The size a text rests at is that of the pop-in's end (0.3333 / 0.29) at every frame length,
+// a single long frame (a hitch as it comes) included.
+TEST_F(FloatingTexts, RestsAtOneSizeWhateverTheFramesLength)
+{
+    for (const float step : {1.0f / 120.0f, 1.0f / 60.0f, 1.0f / 20.0f, 1.0f / 15.0f, 0.25f, 1.0f})
+    {
+        const auto text = fMake();
+        for (float age = 0.0f; age < 1.0f; age += step)
+        {
+            text->fUpdate(step);
+        }
+        EXPECT_NEAR(text->mSize, 1.149310f, 1e-5f) << "frames of " << step << " s";
+    }
 }
 
 // A fully faded-in text at size factor 1 and scale 1 is drawn at 1.75 times its size.
