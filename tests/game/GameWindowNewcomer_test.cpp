@@ -416,10 +416,10 @@ std::string fKeyboardKey(const std::string& profile, const std::string& action)
 // spawn point straight ahead of the level's camera, so the view's middle), wider than a unit's
 // name (from 0.85 of the text at 16 stage units a character, the width the development font's
 // floating text showed, up to that width). A floating text pops in: it grows to its size over its
-// first 0.29 s, and its first saved frames show it smaller; and which of its glyphs' filtered
-// pixels come out white moves with where it lies between pixels as it rises. So the line read is
-// the widest over the saved frames of the hint's first second (60 frames: the window's frames
-// come at 60 a second), as a person sees it once it has come.
+// first third of a second, and its first saved frames show it smaller; and which of its glyphs'
+// filtered pixels come out white moves with where it lies between pixels as it rises. So the line
+// read is the widest over the saved frames of the hint's first second (60 frames: the window's
+// frames come at 60 a second), as a person sees it once it has come.
 TEST_F(GameWindowNewcomer, TheSkirmishHintsTheKeyThatTakesControlOfTheHero)
 {
     const std::map<std::string, std::string> english = fEnglishTexts();
@@ -443,6 +443,10 @@ TEST_F(GameWindowNewcomer, TheSkirmishHintsTheKeyThatTakesControlOfTheHero)
         int fWidth() const noexcept { return mRight - mLeft + 1; }
     };
     const auto white = [](const tRgb& p) { return std::min({p.mRed, p.mGreen, p.mBlue}) >= 230; };
+    // A glyph's pixel at least half white: the line's ends are read with it, since a thin stroke
+    // at an end (the last "l") filters below full white where it lies between pixels (the ground
+    // about the text is no lighter than 93 in any channel, the text's own backdrop dark).
+    const auto lit = [](const tRgb& p) { return std::min({p.mRed, p.mGreen, p.mBlue}) >= 128; };
     // The rows a line of the development font drawn twice as large takes at half the stage's scale.
     constexpr int cBand = 12;
     const auto lineIn = [&](const fs::path& path) -> std::optional<tLine>
@@ -480,7 +484,7 @@ TEST_F(GameWindowNewcomer, TheSkirmishHintsTheKeyThatTakesControlOfTheHero)
         {
             for (int x = 0; x < cWidth; ++x)
             {
-                if (white(frame.fAt(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y))))
+                if (lit(frame.fAt(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y))))
                 {
                     line.mLeft = std::min(line.mLeft, x);
                     line.mRight = std::max(line.mRight, x);
