@@ -464,6 +464,10 @@ TEST_F(Soldiers, ASoldierWalksItsRouteByItsRunCycleIntoTheGoalBox)
         for (int run = 0; run < 2; ++run)
         {
             SCOPED_TRACE(testing::Message() << "dt " << dt << " run " << run);
+            // The one-shot tests draw from the subjective generator, seeded from the clock, and
+            // the frame a one-shot fires takes no step: both runs draw alike.
+            Ekr::tRandom::fSeedObjectiveRand(7);
+            Ekr::tRandom::fSubjectiveRand().fSetState(11);
             tCharacterLogic* soldier = fSoldier({0.0f, 0.0f, -1.0f});
             soldier->fSetMasterGoal(Ekr::AI::tGoalRef(new tInfantryGoal()));
             soldier->fUnitPath()->fAppendSegment(fEntry(p0));
