@@ -445,7 +445,7 @@ TEST_F(GameWindowNewcomer, TheSkirmishHintsTheKeyThatTakesControlOfTheHero)
     const auto white = [](const tRgb& p) { return std::min({p.mRed, p.mGreen, p.mBlue}) >= 230; };
     // A glyph's pixel at least half white: the line's ends are read with it, since a thin stroke
     // at an end (the last "l") filters below full white where it lies between pixels (the ground
-    // about the text is no lighter than 93 in any channel, the text's own backdrop dark).
+    // about the text is at most 93 in its darkest channel, the text's own backdrop dark).
     const auto lit = [](const tRgb& p) { return std::min({p.mRed, p.mGreen, p.mBlue}) >= 128; };
     // The rows a line of the development font drawn twice as large takes at half the stage's scale.
     constexpr int cBand = 12;
